@@ -1,0 +1,72 @@
+#include "catalog/SnapItem.h"
+
+#include "xml/TextFunctions.h"
+
+void TSnapItem::SetName(const QString& value)
+{
+    m_node->Filer()->WriteString(QStringLiteral("name"), value);
+    Values.Name = value;
+    Values.Key = KeyOfName(value);
+}
+
+void TSnapItem::SetSize(qint32 value)
+{
+    m_node->Filer()->WriteInteger(QStringLiteral("size"), value);
+    Values.Size = value;
+}
+
+void TSnapItem::SetWidth(qint32 value)
+{
+    m_node->Filer()->WriteInteger(QStringLiteral("width"), value);
+    Values.Width = value;
+}
+
+void TSnapItem::SetHeight(qint32 value)
+{
+    m_node->Filer()->WriteInteger(QStringLiteral("height"), value);
+    Values.Height = value;
+}
+
+void TSnapItem::SetDate(TDateTime value)
+{
+    m_node->Filer()->WriteDateTime(QStringLiteral("date"), value);
+    Values.Date = value;
+}
+
+void TSnapItem::SetTags(const QString& text)
+{
+    WriteTags(m_node, text);
+    Values.Tags = ReadTags(m_node);
+    Values.TagKey = TagKeyOf(Values.Tags);
+}
+
+void TSnapItem::SetSourceCache(const QString& source)
+{
+    Values.Source = source;
+    Values.SourceKind = SourceKindOf(source);
+}
+
+QString ReadTags(const INodePtr& node)
+{
+    const INodesPtr children = node->ForceNode(QStringLiteral("tags"))->Nodes();
+    const int count = children->Count();
+    QString result;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            result += QStringLiteral(", ");
+        result += children->Item(i)->Text();
+    }
+    return result;
+}
+
+void WriteTags(const INodePtr& node, const QString& text)
+{
+    const INodesPtr children = node->ForceNode(QStringLiteral("tags"))->Nodes();
+    children->Clear();
+    const int count = FieldCount(text, u',');
+    for (int i = 0; i < count; ++i) {
+        const QString piece = TrimBlanks(FieldValue(text, u',', i));
+        if (!piece.isEmpty())
+            children->Add(QStringLiteral("tag"))->SetText(piece);
+    }
+}
