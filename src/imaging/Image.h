@@ -36,10 +36,10 @@ QByteArray EncodeJpegData(const QImage& image, int quality, const QString& comme
 // The APP1 segment (marker included) carrying only the user comment; empty for an empty text.
 QByteArray ExifUserCommentSegment(const QString& comment);
 
-// Decodes a JPEG, letting the decoder scale by 1/8, 1/4, 3/8, 1/2 ... in the DCT domain to the
-// smallest size whose sides are both at least minSide (or not smaller than the picture when it
-// is small). fullSize receives the picture's real size. Null image on failure.
-QImage DecodeJpegScaled(const QByteArray& data, int minSide, QSize* fullSize = nullptr);
+// Decodes a JPEG as RGB32, letting the decoder scale by 1/8, 2/8 ... 8/8 in the DCT domain to
+// the smallest size that is at least minSize in both directions (an empty minSize: full size).
+// fullSize receives the picture's real size. Null image when the data is not a readable JPEG.
+QImage DecodeJpegScaled(const QByteArray& data, QSize minSize, QSize* fullSize = nullptr);
 
 // A PNG of the image made for speed (light zlib level, simple filter), for handing large pictures
 // to other programs through the clipboard without stalling the window thread.

@@ -2,22 +2,50 @@
 
 #include "imaging/Image.h"
 
-#include <cmath>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+QSize FitIntoBox(QSize size, int side)
+{
+    if (size.width() <= side && size.height() <= side)
+        return size;
+    const int longer = std::max(size.width(), size.height());
+    auto fit = [&](int other) { return std::max(1, RoundHalfEven(double(other) * side / longer)); };
+    return size.width() >= size.height() ? QSize(side, fit(size.height()))
+                                         : QSize(fit(size.width()), side);
+}
 
 QSize WriteThumbnail(const QString& sourcePath, const QString& targetPath, int side)
 {
-    const QImage image = LoadImageFile(sourcePath);
+    if (side < 1)
+        return {};
+    QFile file(sourcePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.peek(2);
+    QImage image;
+    QSize full;
+    if (head.size() == 2 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8) {
+        // Twice the box is enough for the filter; the decoder drops the rest in the DCT domain.
+        image = DecodeJpegScaled(file.readAll(), QSize(2 * side, 2 * side), &full);
+    }
+    file.close();
+    if (image.isNull()) {
+        image = LoadImageFile(sourcePath);
+        full = image.size();
+    }
     if (image.isNull())
         return {};
-    QImage thumb = image;
-    const int longer = std::max(image.width(), image.height());
-    if (longer > side) {
-        auto fit = [&](int other) { return std::max(1, static_cast<int>(std::nearbyint(double(other) * side / longer))); };
-        const QSize size = image.width() >= image.height() ? QSize(side, fit(image.height()))
-                                                           : QSize(fit(image.width()), side);
-        thumb = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    if (!thumb.save(targetPath, "JPEG"))
+
+    const QSize size = FitIntoBox(full, side);
+    const QImage thumb = image.size() == size ? image : ResampleImage(image, size);
+    const QByteArray jpeg = EncodeJpegData(thumb, 75);
+    if (jpeg.isEmpty())
         return {};
-    return image.size();
+    QSaveFile out(targetPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size() || !out.commit())
+        return {};
+    return full;
 }

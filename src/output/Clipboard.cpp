@@ -1,0 +1,133 @@
+#include "output/Clipboard.h"
+
+#include "imaging/Image.h"
+#include "output/ClipboardDocument.h"
+#include "output/Watermark.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageWriter>
+#include <QUrl>
+
+namespace {
+
+const QString QtImage = QStringLiteral("application/x-qt-image");
+const QString Png = QStringLiteral("image/png");
+const QString Bmp = QStringLiteral("image/bmp");
+
+void Publish(TClipboardData* data)
+{
+    // The clipboard takes ownership of data.
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+} // namespace
+
+void TClipboardData::setPicture(const QImage& image)
+{
+    m_picture = image;
+    m_encoded.clear();
+}
+
+void TClipboardData::setBuffer(const QString& format, const QByteArray& bytes)
+{
+    m_buffers[format] = bytes;
+}
+
+QStringList TClipboardData::formats() const
+{
+    QStringList list;
+    if (!m_picture.isNull())
+        list << QtImage << Png << Bmp;
+    for (const auto& [format, bytes] : m_buffers)
+        list << format;
+    return list;
+}
+
+bool TClipboardData::hasFormat(const QString& format) const
+{
+    return formats().contains(format);
+}
+
+QVariant TClipboardData::retrieveData(const QString& format, QMetaType type) const
+{
+    if (!m_picture.isNull()) {
+        if (format == QtImage)
+            return m_picture;
+        if (format == Png || format == Bmp) {
+            auto cached = m_encoded.find(format);
+            if (cached != m_encoded.end())
+                return cached->second;
+            // Another program is waiting and the window thread serves it: Qt's own PNG writer
+            // needs seconds for a large capture, ours a small fraction of that.
+            QByteArray bytes;
+            if (format == Png) {
+                bytes = EncodePngFast(m_picture);
+            } else {
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                QImageWriter(&buffer, "bmp").write(m_picture);
+            }
+            m_encoded[format] = bytes;
+            return bytes;
+        }
+    }
+    const auto found = m_buffers.find(format);
+    if (found != m_buffers.end())
+        return found->second;
+    return QMimeData::retrieveData(format, type);
+}
+
+QImage PrepareClipboardImage(const QImage& bitmap, const TWatermarkInfo& watermark, const TScale& scale)
+{
+    QImage image = bitmap;
+    ApplyWatermark(image, watermark);
+    if (NeedsScaling(image.width(), image.height(), scale))
+        image = ScaleImage(image, scale);
+    return image;
+}
+
+void CopyBitmapToClipboard(const QImage& bitmap)
+{
+    auto* data = new TClipboardData;
+    data->setPicture(bitmap);
+    Publish(data);
+}
+
+bool CopyImageFileToClipboard(const QString& path)
+{
+    const QImage image = LoadImageFile(path);
+    if (image.isNull() || image.width() == 0)
+        return false;
+    auto* data = new TClipboardData;
+    data->setPicture(image);
+    SetClipboardBuffer(*data, QStringLiteral("text/plain"), path.toUtf8());
+    // File managers paste the file itself from this list.
+    SetClipboardBuffer(*data, QStringLiteral("text/uri-list"), QUrl::fromLocalFile(path).toEncoded() + "\r\n");
+    Publish(data);
+    return true;
+}
+
+bool CopyLink(const QString& url)
+{
+    if (url.isEmpty())
+        return false;
+    SetClipboardHtml(LinkFragment(url), url);
+    return true;
+}
+
+void SetClipboardHtml(const QByteArray& fragment, const QString& text)
+{
+    const QByteArray document = BuildHtmlFormatDocument(fragment);
+    auto* data = new TClipboardData;
+    SetClipboardBuffer(*data, QStringLiteral("text/plain"), text.toUtf8());
+    SetClipboardBuffer(*data, QStringLiteral("text/html"), HtmlFromHtmlFormatDocument(document));
+    SetClipboardBuffer(*data, QStringLiteral("HTML Format"), document);
+    Publish(data);
+}
+
+void SetClipboardBuffer(TClipboardData& data, const QString& format, const QByteArray& bytes)
+{
+    data.setBuffer(format, bytes);
+}
