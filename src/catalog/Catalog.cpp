@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <climits>
+#include <stdexcept>
 
 namespace {
 
@@ -110,6 +111,8 @@ void TCatalog::LoadCatalog()
 
 void TCatalog::SaveCatalog()
 {
+    if (!Catalog)
+        return;
     if (m_saveRefused)
         throw EXmlError(0, m_damagedNotice);
     Catalog->Save(CatalogPath());
@@ -172,6 +175,22 @@ QString TCatalog::ReadSource(const ISnapItemPtr& item)
     return source;
 }
 
+QImage TCatalog::ItemThumbnail(const ISnapItemPtr& item) const
+{
+    QImage picture = item->Thumbnail();
+    if (!picture.isNull())
+        return picture;
+    const QString path = ThumbnailPath(item->Self()->Values.Name);
+    if (!path.isEmpty())
+        picture.load(path);
+    if (picture.isNull()) {
+        picture = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+    }
+    item->SetThumbnail(picture);
+    return picture;
+}
+
 void TCatalog::RemoveRecord(const ISnapItemPtr& item)
 {
     const INodePtr node = item->Node();
@@ -209,6 +228,8 @@ void TCatalog::AddRecord(const QString& source)
 
 ISnapItemPtr TCatalog::RecordTransferredFile(const TRecordValues& values, const QString& tagsForNew)
 {
+    if (!Catalog)
+        throw std::logic_error("The catalog is not loaded");
     if (!IsSafeRecordName(values.Name))
         return nullptr;
     ISnapItemPtr item = FindItem(values.Name);

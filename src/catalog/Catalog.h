@@ -54,6 +54,7 @@ public:
     void LoadCatalog();
     // Writes the document unformatted, replacing the file atomically. Raises EXmlError when
     // the file cannot be written; the old file and the records in memory stay as they were.
+    // Before the first load there is nothing to save, and nothing is written.
     void SaveCatalog();
     // Not empty when the last load found a damaged catalog: a sentence for the user.
     QString DamagedNotice() const { return m_damagedNotice; }
@@ -75,6 +76,9 @@ public:
     void RemoveRecord(const ISnapItemPtr& item);
     // The record's "source" value, read with write-back; the cache follows it.
     QString ReadSource(const ISnapItemPtr& item);
+    // The picture a row draws: the cached one, else the thumbnail file (kept in the item),
+    // else a blank 64 by 64 picture.
+    QImage ItemThumbnail(const ISnapItemPtr& item) const;
 
     // Organizer view ---------------------------------------------------------------------
     // The find box changed: normalises the text and, when the filter key differs, stores it

@@ -1,5 +1,7 @@
 #include "catalog/RowText.h"
 
+#include "xml/TextForms.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -29,7 +31,7 @@ QString RowDateText(TDateTime date, const QDateTime& now)
     } else if (when.date() == today.addDays(-1)) {
         day = QStringLiteral("Yesterday");
     } else {
-        day = QLocale::system().toString(when.date(), QLocale::ShortFormat);
+        day = UserLocale().toString(when.date(), QLocale::ShortFormat);
         if (day.startsWith(u'0'))
             day.remove(0, 1);
     }
