@@ -31,7 +31,8 @@ constexpr char Placeholder[] = "\\\\\\\\\\\\\\\\";
 void FillPlaceholder(QByteArray& doc, qsizetype value)
 {
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%08.8d", int(value));
+    // Eight digits, zero-padded ("%08.8d"; the precision alone pads the same way).
+    std::snprintf(digits, sizeof digits, "%.8d", int(value));
     const qsizetype at = doc.indexOf(Placeholder);
     if (at >= 0)
         doc.replace(at, 8, QByteArray(digits, 8));
@@ -48,7 +49,7 @@ QByteArray BuildHtmlFormatDocument(const QByteArray& fragment)
     doc.append(QByteArray("StartFragment:") + Placeholder + "\r\n");
     doc.append(QByteArray("EndFragment:") + Placeholder + "\r\n");
     doc.append("<html><body>\r\n");
-    doc.append("<!--StartFragment -->");
+    doc.append("<!--StartFragment -->\r\n");
     doc.append(fragment);
     doc.append("\r\n<!--EndFragment-->\r\n</body>\r\n</html>");
 

@@ -1,0 +1,65 @@
+#include "platform/ScreenGrab.h"
+
+#include "XSession.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+extern XSession* TestXSession;
+
+namespace {
+
+// Paints the root window in one colour, so every grabbed pixel is known.
+void PaintRoot(const char* colour)
+{
+    int rc = -1;
+    TestXSession->run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QString::fromLatin1(colour)}, &rc);
+    ASSERT_EQ(rc, 0);
+}
+
+TEST(ScreenGrab, SharedMemoryGrabShowsTheScreen)
+{
+    PaintRoot("#123456");
+    for (bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own connection" : "application's connection");
+        auto grabber = own ? TScreenGrabber::Connect(TestXSession->display()) : TScreenGrabber::FromApplication();
+        ASSERT_TRUE(grabber);
+        EXPECT_TRUE(grabber->usesSharedMemory());
+        const QRect root = grabber->rootGeometry();
+        EXPECT_EQ(root.size(), QSize(1280, 1024));
+
+        const QImage all = grabber->grab(root);
+        ASSERT_EQ(all.size(), root.size());
+        EXPECT_EQ(all.format(), QImage::Format_RGB32);
+        EXPECT_EQ(all.pixel(10, 10), qRgb(0x12, 0x34, 0x56));
+        EXPECT_EQ(all.pixel(1279, 1023), qRgb(0x12, 0x34, 0x56));
+
+        // Areas are clipped to the screen; nothing outside is invented.
+        EXPECT_EQ(grabber->grab(QRect(1200, 1000, 500, 500)).size(), QSize(80, 24));
+        EXPECT_TRUE(grabber->grab(QRect(5000, 5000, 10, 10)).isNull());
+
+        // Each grab is its own picture: a later one does not change an earlier one.
+        PaintRoot("#ff0000");
+        const QImage later = grabber->grab(QRect(0, 0, 16, 16));
+        EXPECT_EQ(later.pixel(0, 0), qRgb(255, 0, 0));
+        EXPECT_EQ(all.pixel(10, 10), qRgb(0x12, 0x34, 0x56));
+        PaintRoot("#123456");
+    }
+    EXPECT_FALSE(TScreenGrabber::Connect(QStringLiteral(":999")));
+}
+
+TEST(ScreenGrab, OneImagePerScreen)
+{
+    PaintRoot("#00ff00");
+    const std::vector<TScreenImage> images = GrabScreens();
+    ASSERT_EQ(images.size(), size_t(QGuiApplication::screens().size()));
+    for (const TScreenImage& screen : images) {
+        EXPECT_EQ(screen.Image.size(), screen.Geometry.size());
+        EXPECT_EQ(screen.Image.pixel(1, 1), qRgb(0, 255, 0));
+    }
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#include "imaging/Thumbnail.h"
+
+#include "imaging/Image.h"
+
+#include "Fixtures.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FitIntoBox, LongerSideBecomesTheBox)
+{
+    struct Case
+    {
+        QSize in, out;
+    };
+    const Case cases[] = {
+        {{2000, 1000}, {64, 32}}, {{50, 40}, {50, 40}},   {{64, 64}, {64, 64}},
+        {{1000, 2000}, {32, 64}}, {{3840, 2160}, {64, 36}}, {{10000, 10}, {64, 1}},
+        {{200, 101}, {64, 32}} /* 32.32 */, {{128, 63}, {64, 32}} /* 31.5 to even */,
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FitIntoBox(c.in, 64), c.out) << c.in.width() << "x" << c.in.height();
+}
+
+TEST(WriteThumbnail, FitsJpegAndOtherPictures)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* name;
+        QSize size;
+        QSize thumb;
+    };
+    const Case cases[] = {
+        {"wide.jpg", {2000, 1000}, {64, 32}},
+        {"small.png", {50, 40}, {50, 40}},
+        {"tall.png", {300, 900}, {21, 64}},
+        {"4k.jpg", {3840, 2160}, {64, 36}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = dir.filePath(QString::fromLatin1(c.name));
+        const QImage picture = PhotoLike(c.size.width(), c.size.height());
+        ASSERT_TRUE(SaveImageFile(picture, source));
+        const QString target = dir.filePath(QStringLiteral("thumb-") + QString::fromLatin1(c.name) + QStringLiteral(".jpg"));
+        EXPECT_EQ(WriteThumbnail(source, target), c.size);
+        const QImage thumb = LoadImageFile(target);
+        EXPECT_EQ(thumb.size(), c.thumb);
+        // The thumbnail shows the picture, not a blank: compare with a resampled original.
+        const QImage expected = ResampleImage(picture, c.thumb);
+        EXPECT_LT(MaxChannelDifference(thumb, expected), 60);
+    }
+}
+
+TEST(WriteThumbnail, SameFileAndUnreadableSources)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("self.jpg"));
+    ASSERT_TRUE(SaveImageFile(PhotoLike(640, 480), path));
+    EXPECT_EQ(WriteThumbnail(path, path), QSize(640, 480));
+    EXPECT_EQ(LoadImageFile(path).size(), QSize(64, 48));
+
+    const QString text = dir.filePath(QStringLiteral("text.png"));
+    ASSERT_TRUE(WriteBytes(text, "not a picture"));
+    const QString target = dir.filePath(QStringLiteral("none.jpg"));
+    EXPECT_FALSE(WriteThumbnail(text, target).isValid());
+    EXPECT_FALSE(WriteThumbnail(dir.filePath(QStringLiteral("missing.jpg")), target).isValid());
+    EXPECT_FALSE(QFile::exists(target)) << "nothing is written for an unreadable source";
+
+    // A JPEG cut short still gives a thumbnail of what could be decoded, or nothing.
+    const QByteArray jpeg = EncodeJpegData(PhotoLike(800, 600), 80);
+    const QString cut = dir.filePath(QStringLiteral("cut.jpg"));
+    ASSERT_TRUE(WriteBytes(cut, jpeg.left(jpeg.size() / 3)));
+    const QSize size = WriteThumbnail(cut, target);
+    if (size.isValid()) {
+        EXPECT_EQ(LoadImageFile(target).size(), QSize(64, 48));
+    }
+}
+
+} // namespace
