@@ -77,7 +77,7 @@ public:
     virtual void* Instance() const = 0;
 };
 
-class ITextInterface : public IDocumentInterface
+class ITextInterface : public virtual IDocumentInterface
 {
 public:
     // The XML text of the document or element.
@@ -87,7 +87,7 @@ public:
     virtual void SetXml(const QString& text) = 0;
 };
 
-class IDocument : public ITextInterface
+class IDocument : public virtual ITextInterface
 {
 public:
     virtual INodesPtr Nodes() = 0;
@@ -107,7 +107,7 @@ public:
 };
 
 // A live view of a parent's children (or of the current matches of a search).
-class INodes : public IDocumentInterface
+class INodes : public virtual IDocumentInterface
 {
 public:
     virtual int Count() = 0;
@@ -125,7 +125,7 @@ public:
 };
 
 // Elements and attributes alike.
-class IElement : public ITextInterface
+class IElement : public virtual ITextInterface
 {
 public:
     virtual IDocumentPtr Document() = 0;
@@ -135,7 +135,7 @@ public:
     virtual void SetText(const QString& value) = 0;
 };
 
-class INode : public IElement
+class INode : public virtual IElement
 {
 public:
     virtual IAttributesPtr Attributes() = 0; // none for a node without attributes (text, ...)
@@ -148,11 +148,11 @@ public:
     virtual INodePtr ForceNode(const QString& path) = 0;  // creates what is missing
 };
 
-class IAttribute : public IElement
+class IAttribute : public virtual IElement
 {
 };
 
-class IAttributes : public IDocumentInterface
+class IAttributes : public virtual IDocumentInterface
 {
 public:
     virtual int Count() = 0;

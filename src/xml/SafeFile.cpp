@@ -1,0 +1,42 @@
+#include "xml/SafeFile.h"
+
+#include "xml/XMLObjects.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+
+void WriteFileAtomic(const QString& path, const QByteArray& data, int mode)
+{
+    // QSaveFile writes a temporary file in the target's folder, syncs it and renames it.
+    QSaveFile file(path);
+    auto fail = [&](const QString& reason) {
+        file.cancelWriting();
+        throw EXmlError(errno, QStringLiteral("Cannot save \"%1\": %2").arg(path, reason));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    if (mode >= 0 && !file.setPermissions(QFileDevice::Permissions::fromInt(
+                         ((mode & 0400) ? 0x4400 : 0) | ((mode & 0200) ? 0x2200 : 0) |
+                         ((mode & 040) ? 0x0040 : 0) | ((mode & 020) ? 0x0020 : 0) |
+                         ((mode & 04) ? 0x0004 : 0) | ((mode & 02) ? 0x0002 : 0))))
+        fail(file.errorString());
+    if (file.write(data) != data.size())
+        fail(file.errorString());
+    if (!file.commit())
+        throw EXmlError(errno, QStringLiteral("Cannot save \"%1\": %2").arg(path, file.errorString()));
+}
+
+QString SetAsideDamagedFile(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return QString();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".damaged-") + stamp + QLatin1Char('-') + QString::number(n);
+    return QFile::rename(path, target) ? target : QString();
+}
