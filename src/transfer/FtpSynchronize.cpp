@@ -1,0 +1,49 @@
+#include "transfer/FtpSynchronize.h"
+
+#include "imaging/Thumbnail.h"
+#include "transfer/FileTransfer.h"
+
+#include <QDir>
+#include <QFile>
+
+void TFtpSynchronize::Execute()
+{
+    auto transfer = Open();
+    QString folder = Files().value(0);
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    QDir().mkpath(folder);
+    const QString mask = QStringLiteral("*.jpg");
+    // A folder that happens to match the mask is no capture.
+    auto wanted = [&] { return (File.Attributes & faDirectory) == 0 && !QFile::exists(folder + File.Name); };
+
+    Count = 0;
+    Done = 0;
+    for (bool found = transfer->FindFirst(mask, File); found; found = transfer->FindNext(File))
+        if (wanted())
+            ++Count;
+    transfer->FindClose();
+
+    for (bool found = transfer->FindFirst(mask, File); found; found = transfer->FindNext(File)) {
+        if (Canceled())
+            break;
+        if (!wanted())
+            continue;
+        SetStatus(fsFetched);
+        const QString local = folder + File.Name;
+        if (!transfer->GetFile(File.Name, local, true))
+            Report(fsFetched, false);
+        const QSize size = WriteThumbnail(local, local);
+        if (!size.isValid()) {
+            // Not a picture after all: left out, so it cannot stand in for a thumbnail.
+            QFile::remove(local);
+            continue;
+        }
+        Width = size.width();
+        Height = size.height();
+        Notify();
+        ++Done;
+    }
+    transfer->FindClose();
+    Report(fsDone, true);
+}
