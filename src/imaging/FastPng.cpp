@@ -26,8 +26,8 @@ void PutChunk(QByteArray& out, const char* type, const QByteArray& data)
     PutBE32(out, quint32(crc));
 }
 
-// One band of rows: filtered with "Up" (which suits screen contents and photos alike at this
-// speed) and deflated raw. All bands but the last end with a sync flush, so the pieces join
+// One band of rows: filtered with "Up" and deflated raw with run-length matching only, which
+// packs the flat areas of screen contents tightly at several times the speed of zlib's level 1. All bands but the last end with a sync flush, so the pieces join
 // into one stream, and each band's Adler-32 is combined afterwards.
 struct Band
 {
@@ -49,7 +49,7 @@ void CompressBand(const QImage& image, bool alpha, Band& band)
     std::vector<uint8_t> prev(n, 0), cur(n), line(n + 1);
 
     z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
         return;
     band.deflated.resize(qsizetype(deflateBound(&z, uLong((rowBytes + 1) * band.rows))) + 64);
     z.next_out = reinterpret_cast<Bytef*>(band.deflated.data());

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 
@@ -157,15 +158,29 @@ QByteArray EncodeJpegData(const QImage& image, int quality, const QString& comme
     if (!handle)
         return {};
     const int subsampling = pixelFormat == TJPF_GRAY ? TJSAMP_GRAY : TJSAMP_420;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
+    // The worst-case output buffer is kept per thread and reused: a fresh one per capture costs
+    // an allocation and page faults on every run.
+    thread_local std::unique_ptr<unsigned char, TurboJpegBufferDeleter> kept;
+    thread_local unsigned long keptSize = 0;
+    const unsigned long needed = tjBufSize(source->width(), source->height(), subsampling);
+    if (needed == static_cast<unsigned long>(-1))
+        return {};
+    if (needed > keptSize) {
+        kept.reset();
+        keptSize = 0;
+        kept.reset(static_cast<unsigned char*>(tjAlloc(int(std::min<unsigned long>(needed, INT_MAX)))));
+        if (!kept)
+            return {};
+        keptSize = needed;
+    }
+    unsigned char* buffer = kept.get();
+    unsigned long size = keptSize;
     // TurboJPEG takes 1 as its lowest quality; 0 means the same here.
     const int q = std::clamp(quality, 1, 100);
     const int rc = tjCompress2(handle, source->constBits(), source->width(),
                                int(source->bytesPerLine()), source->height(), pixelFormat, &buffer,
-                               &size, subsampling, q, 0);
-    std::unique_ptr<unsigned char, TurboJpegBufferDeleter> owned(buffer);
-    if (rc != 0 || !buffer || size < 4)
+                               &size, subsampling, q, TJFLAG_NOREALLOC);
+    if (rc != 0 || buffer != kept.get() || size < 4)
         return {};
 
     const QByteArray exif = ExifUserCommentSegment(comment);

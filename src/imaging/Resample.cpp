@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -81,10 +82,10 @@ inline uint8_t Clip8(int32_t v)
 
 constexpr int32_t Half = 1 << (Precision - 1);
 
-void ResampleRows(const QImage& in, QImage& out, const Kernel& k)
+void ResampleRows(const QImage& in, QImage& out, const Kernel& k, int from, int to)
 {
     const int width = out.width();
-    for (int y = 0; y < in.height(); ++y) {
+    for (int y = from; y < to; ++y) {
         const uint8_t* src = in.constScanLine(y);
         uint8_t* dst = out.scanLine(y);
         for (int x = 0; x < width; ++x) {
@@ -105,11 +106,11 @@ void ResampleRows(const QImage& in, QImage& out, const Kernel& k)
     }
 }
 
-void ResampleColumns(const QImage& in, QImage& out, const Kernel& k)
+void ResampleColumns(const QImage& in, QImage& out, const Kernel& k, int from, int to)
 {
     const int bytes = out.width() * 4;
     std::vector<int32_t> acc(static_cast<size_t>(bytes));
-    for (int y = 0; y < out.height(); ++y) {
+    for (int y = from; y < to; ++y) {
         std::fill(acc.begin(), acc.end(), Half);
         const int32_t* w = &k.weights[size_t(y) * size_t(k.taps)];
         for (int j = 0, n = k.count[size_t(y)]; j < n; ++j) {
@@ -122,6 +123,22 @@ void ResampleColumns(const QImage& in, QImage& out, const Kernel& k)
         for (int i = 0; i < bytes; ++i)
             dst[i] = Clip8(acc[size_t(i)]);
     }
+}
+
+// Runs pass(from, to) over rows 0..rows, split across the processor's cores for large pictures.
+template <typename Pass>
+void InParallel(int rows, qint64 work, Pass pass)
+{
+    const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
+    const int parts = work < 2'000'000 ? 1 : std::min(cores, std::max(1, rows / 16));
+    if (parts == 1) {
+        pass(0, rows);
+        return;
+    }
+    std::vector<std::jthread> workers;
+    for (int i = 1; i < parts; ++i)
+        workers.emplace_back(pass, rows * i / parts, rows * (i + 1) / parts);
+    pass(0, rows / parts);
 }
 
 // Negative lobes can push a colour above its alpha, which premultiplied pixels must never have.
@@ -156,12 +173,18 @@ QImage ResampleImage(const QImage& source, QSize size)
         return {};
     if (size.width() == in.width())
         rows = in;
-    else
-        ResampleRows(in, rows, MakeKernel(in.width(), size.width()));
+    else {
+        const Kernel k = MakeKernel(in.width(), size.width());
+        InParallel(in.height(), qint64(size.width()) * in.height() * k.taps,
+                   [&](int from, int to) { ResampleRows(in, rows, k, from, to); });
+    }
     if (size.height() == in.height())
         out = rows;
-    else
-        ResampleColumns(rows, out, MakeKernel(in.height(), size.height()));
+    else {
+        const Kernel k = MakeKernel(in.height(), size.height());
+        InParallel(size.height(), qint64(size.width()) * size.height() * k.taps,
+                   [&](int from, int to) { ResampleColumns(rows, out, k, from, to); });
+    }
 
     if (!alpha)
         return out;

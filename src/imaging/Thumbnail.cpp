@@ -3,9 +3,10 @@
 #include "imaging/Image.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
+#include <cstdio>
 
 QSize FitIntoBox(QSize size, int side)
 {
@@ -44,8 +45,15 @@ QSize WriteThumbnail(const QString& sourcePath, const QString& targetPath, int s
     const QByteArray jpeg = EncodeJpegData(thumb, 75);
     if (jpeg.isEmpty())
         return {};
-    QSaveFile out(targetPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size() || !out.commit())
+    // Written beside the target and renamed over it, so a reader never sees half a thumbnail.
+    // No flush to disk: a thumbnail lost in a crash is simply made again, and waiting for the
+    // disk would dominate the time of a whole batch.
+    QTemporaryFile out(targetPath + QStringLiteral(".XXXXXX"));
+    if (!out.open() || out.write(jpeg) != jpeg.size() || !out.flush())
         return {};
+    out.close();
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(targetPath).constData()) != 0)
+        return {};
+    out.setAutoRemove(false);
     return full;
 }

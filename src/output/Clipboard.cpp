@@ -24,10 +24,21 @@ void Publish(TClipboardData* data)
 
 } // namespace
 
-void TClipboardData::setPicture(const QImage& image)
+TClipboardData::~TClipboardData()
 {
+    if (m_png.valid())
+        m_png.wait(); // the worker reads m_picture's pixels
+}
+
+void TClipboardData::setPicture(const QImage& image, bool prepareInBackground)
+{
+    if (m_png.valid())
+        m_png.wait();
     m_picture = image;
     m_encoded.clear();
+    m_png = {};
+    if (prepareInBackground && !image.isNull())
+        m_png = std::async(std::launch::async, [image] { return EncodePngFast(image); }).share();
 }
 
 void TClipboardData::setBuffer(const QString& format, const QByteArray& bytes)
@@ -63,7 +74,7 @@ QVariant TClipboardData::retrieveData(const QString& format, QMetaType type) con
             // needs seconds for a large capture, ours a small fraction of that.
             QByteArray bytes;
             if (format == Png) {
-                bytes = EncodePngFast(m_picture);
+                bytes = m_png.valid() ? m_png.get() : EncodePngFast(m_picture);
             } else {
                 QBuffer buffer(&bytes);
                 buffer.open(QIODevice::WriteOnly);

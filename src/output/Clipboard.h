@@ -8,14 +8,17 @@
 #include <QMimeData>
 #include <QString>
 
+#include <future>
 #include <map>
 
-// What the program puts on the clipboard. Pictures are encoded only when another program asks
-// for them, with encoders chosen for speed, so a paste of a 4K capture does not stall the window.
+// What the program puts on the clipboard. Pictures are encoded with encoders chosen for speed,
+// and the PNG most programs ask for is prepared on a worker thread as soon as the picture is
+// set, so a paste of a 4K capture does not stall the window thread.
 class TClipboardData : public QMimeData
 {
 public:
-    void setPicture(const QImage& image);
+    ~TClipboardData() override;
+    void setPicture(const QImage& image, bool prepareInBackground = true);
     QImage picture() const { return m_picture; }
     // Raw bytes offered under format (a MIME type or a target name such as "HTML Format").
     void setBuffer(const QString& format, const QByteArray& bytes);
@@ -28,6 +31,7 @@ protected:
 
 private:
     QImage m_picture;
+    std::shared_future<QByteArray> m_png;
     std::map<QString, QByteArray> m_buffers;
     mutable std::map<QString, QByteArray> m_encoded;
 };
