@@ -87,6 +87,35 @@ TEST_P(FilerRoundTrip, EveryTextFormReadsBackWhatItWrote)
 
 INSTANTIATE_TEST_SUITE_P(Locales, FilerRoundTrip, ::testing::Values("C", "en_US", "de_DE"));
 
+TEST(TextForms, DatesAreWrittenAsTheLocaleWritesThemAndReadBack)
+{
+    // The catalog's dates take a compiled fast path; it must agree with the locale's own
+    // formatting, and whatever it writes must read back.
+    for (const char* name : {"C", "en_US", "de_DE", "en_GB", "fr_FR", "ja_JP", "ru_RU", "ar_EG", "ko_KR"}) {
+        SCOPED_TRACE(name);
+        const QLocale locale{QString::fromLatin1(name)};
+        LocaleScope scope{locale};
+        QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+        if (!dateFormat.contains(QStringLiteral("yyyy")))
+            dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+        const QString timeFormat = locale.timeFormat(QLocale::LongFormat).remove(QLatin1Char('t')).trimmed();
+        for (const QDateTime& moment : {QDateTime(QDate(2026, 11, 22), QTime(23, 5, 9)), QDateTime(QDate(2001, 2, 3), QTime(0, 0, 1)),
+                                        QDateTime(QDate(1987, 5, 6), QTime(12, 30, 0)), QDateTime(QDate(2026, 1, 1), QTime(0, 0, 0))}) {
+            SCOPED_TRACE(moment.toString(Qt::ISODate).toStdString());
+            const TDateTime value = ToDateTime(moment);
+            EXPECT_EQ(DateToText(value), locale.toString(moment.date(), dateFormat));
+            EXPECT_EQ(TimeToText(value), locale.toString(moment.time(), timeFormat));
+            EXPECT_EQ(TextToDateTime(DateTimeToText(value)), value);
+            EXPECT_EQ(TextToDate(DateToText(value)), std::floor(value));
+            // the locale's own text, also when written in a looser form, reads as the same moment
+            EXPECT_EQ(TextToDateTime(locale.toString(moment, dateFormat + QLatin1Char(' ') + timeFormat)),
+                      std::optional<TDateTime>(value));
+        }
+        EXPECT_EQ(TextToDate(QStringLiteral("not a date")), std::nullopt);
+        EXPECT_EQ(TextToDateTime(QString()), std::nullopt);
+    }
+}
+
 TEST(Filer, ReadsGiveTheDefaultForTextThatDoesNotRead)
 {
     LocaleScope scope{QLocale(QStringLiteral("de_DE"))};
