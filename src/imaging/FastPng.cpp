@@ -26,8 +26,8 @@ void PutChunk(QByteArray& out, const char* type, const QByteArray& data)
     PutBE32(out, quint32(crc));
 }
 
-// One band of rows: filtered with "Up" and deflated raw with run-length matching only, which
-// packs the flat areas of screen contents tightly at several times the speed of zlib's level 1. All bands but the last end with a sync flush, so the pieces join
+// One band of rows: filtered with "Up" and deflated raw without searching for long-distance
+// matches, several times the speed of zlib's level 1. All bands but the last end with a sync flush, so the pieces join
 // into one stream, and each band's Adler-32 is combined afterwards.
 struct Band
 {
@@ -40,6 +40,20 @@ struct Band
     bool ok = false;
 };
 
+// The share of sampled pixels equal to the pixel above, which the Up filter turns into zeros.
+double FlatShare(const QImage& image, int firstRow, int rows)
+{
+    qint64 same = 0, total = 0;
+    for (int r = std::max(firstRow, 1); r < firstRow + rows; r += 16) {
+        const auto* above = reinterpret_cast<const QRgb*>(image.constScanLine(r - 1));
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(r));
+        for (int x = 0; x < image.width(); ++x)
+            same += row[x] == above[x];
+        total += image.width();
+    }
+    return total ? double(same) / double(total) : 1.0;
+}
+
 void CompressBand(const QImage& image, bool alpha, Band& band)
 {
     const int channels = alpha ? 4 : 3;
@@ -49,7 +63,10 @@ void CompressBand(const QImage& image, bool alpha, Band& band)
     std::vector<uint8_t> prev(n, 0), cur(n), line(n + 1);
 
     z_stream z{};
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
+    // Screen contents (flat areas, runs of zeros after filtering) pack best with run-length
+    // matching; photo-like areas have no runs, and plain Huffman coding is a quarter faster there.
+    const int strategy = FlatShare(image, band.firstRow, band.rows) > 0.25 ? Z_RLE : Z_HUFFMAN_ONLY;
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, strategy) != Z_OK)
         return;
     band.deflated.resize(qsizetype(deflateBound(&z, uLong((rowBytes + 1) * band.rows))) + 64);
     z.next_out = reinterpret_cast<Bytef*>(band.deflated.data());

@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <vector>
+
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
+
 namespace {
 
 TEST(FitIntoBox, LongerSideBecomesTheBox)
@@ -78,6 +84,59 @@ TEST(WriteThumbnail, SameFileAndUnreadableSources)
     if (size.isValid()) {
         EXPECT_EQ(LoadImageFile(target).size(), QSize(64, 48));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A grey JPEG of any size, written row by row so the test never holds the whole picture.
+bool WriteHugeJpeg(const QString& path, int width, int height)
+{
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!file)
+        return false;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 50, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(static_cast<size_t>(width));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        // Dark on the left half, light on the right.
+        std::fill(row.begin(), row.begin() + width / 2, JSAMPLE(40));
+        std::fill(row.begin() + width / 2, row.end(), JSAMPLE(220));
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(file) == 0;
+}
+
+TEST(WriteThumbnail, HugeJpegIsDecodedAtReducedScale)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("huge.jpg"));
+    ASSERT_TRUE(WriteHugeJpeg(source, 16000, 16000));
+    // Decoded in full it would need a gigabyte; the general loader refuses it clearly.
+    QString error;
+    EXPECT_TRUE(LoadImageFile(source, &error).isNull());
+    EXPECT_FALSE(error.isEmpty());
+
+    const QString target = dir.filePath(QStringLiteral("thumb.jpg"));
+    EXPECT_EQ(WriteThumbnail(source, target), QSize(16000, 16000));
+    const QImage thumb = LoadImageFile(target);
+    ASSERT_EQ(thumb.size(), QSize(64, 64));
+    EXPECT_NEAR(qRed(thumb.pixel(10, 32)), 40, 6);
+    EXPECT_NEAR(qRed(thumb.pixel(54, 32)), 220, 6);
 }
 
 } // namespace
