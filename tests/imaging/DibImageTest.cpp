@@ -1,0 +1,46 @@
+#include "imaging/DibImage.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DibImage, PlainCopyAndBlending)
+{
+    struct Case
+    {
+        const char* name;
+        bool alpha;
+        QRgb pixel; // straight (not premultiplied) colour of the drawn picture
+        int opacity;
+        QRgb expected; // over a white background
+    };
+    const Case cases[] = {
+        {"opaque copy", false, qRgb(10, 20, 30), 255, qRgb(10, 20, 30)},
+        {"opaque faded", false, qRgb(0, 0, 0), 128, qRgb(127, 127, 127)},
+        {"own alpha", true, qRgba(0, 0, 0, 128), 255, qRgb(127, 127, 127)},
+        {"own alpha faded", true, qRgba(0, 0, 0, 255), 64, qRgb(191, 191, 191)},
+        {"opacity 0", false, qRgb(0, 0, 0), 0, qRgb(255, 255, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage source(4, 4, QImage::Format_ARGB32);
+        source.fill(c.pixel);
+        const TDibImage dib(source, c.alpha);
+        QImage target(6, 6, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        dib.Draw(painter, QPoint(1, 1), c.opacity);
+        painter.end();
+        EXPECT_EQ(target.pixel(0, 0), qRgb(255, 255, 255));
+        const QRgb got = target.pixel(2, 2);
+        EXPECT_NEAR(qRed(got), qRed(c.expected), 1);
+        EXPECT_NEAR(qBlue(got), qBlue(c.expected), 1);
+    }
+    const TDibImage blank(3, 2, true);
+    EXPECT_EQ(blank.image().pixel(0, 0), qRgba(0, 0, 0, 0));
+    EXPECT_EQ(blank.image().format(), QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
