@@ -9,6 +9,11 @@
 #include <functional>
 #include <optional>
 
+// The texts of the two questions, for the window's prompt and message dialog.
+inline constexpr char NamePromptCaption[] = "Pixshelf";
+inline constexpr char NamePromptText[] = "Enter the name for this pixshelf:";
+inline constexpr char OverwriteQuestion[] = "Do you want to overwrite the pixshelf?";
+
 // What the window supplies for one prepared capture file.
 struct TPrepareOptions
 {

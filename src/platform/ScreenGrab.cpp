@@ -92,6 +92,9 @@ struct TScreenGrabber::Impl
         const xcb_shm_seg_t segment = xcb_generate_id(connection);
         xcb_generic_error_t* error = xcb_request_check(
             connection, xcb_shm_attach_checked(connection, segment, uint32_t(id), 0));
+        // Once the server holds it, the segment is marked for removal: it goes with the last
+        // mapping (the image's), and a crash of ours cannot leave it behind.
+        shmctl(id, IPC_RMID, nullptr);
         XcbReply<xcb_shm_get_image_reply_t> reply;
         if (!error) {
             reply.reset(xcb_shm_get_image_reply(
@@ -102,8 +105,6 @@ struct TScreenGrabber::Impl
             xcb_shm_detach(connection, segment);
             xcb_flush(connection);
         }
-        // Marked for removal now; it disappears when the last mapping (the image's) goes.
-        shmctl(id, IPC_RMID, nullptr);
         if (error || !reply) {
             std::free(error);
             shmdt(address);
