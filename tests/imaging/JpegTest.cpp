@@ -79,6 +79,11 @@ TEST(EncodeJpegData, UserCommentReadsBackWithExiftoolAndLibexif)
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(viaExiftool, text.toUtf8() + QByteArray(1, '\0')) << "the raw value: text and its zero";
 
+    // libexif's own command-line reader, with its default (repairing) options.
+    const QByteArray viaExif = RunTool(QStringLiteral("exif"), {QStringLiteral("-m"), QStringLiteral("--tag=0x9286"), path}, &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(viaExif, text.toUtf8() + "\n");
+
     const ExifComment viaLibexif = ReadWithLibexif(jpeg);
     ASSERT_TRUE(viaLibexif.found);
     EXPECT_EQ(viaLibexif.format, EXIF_FORMAT_ASCII);
