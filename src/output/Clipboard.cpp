@@ -10,6 +10,8 @@
 #include <QImageWriter>
 #include <QUrl>
 
+#include <thread>
+
 namespace {
 
 const QString QtImage = QStringLiteral("application/x-qt-image");
@@ -24,21 +26,22 @@ void Publish(TClipboardData* data)
 
 } // namespace
 
-TClipboardData::~TClipboardData()
-{
-    if (m_png.valid())
-        m_png.wait(); // the worker reads m_picture's pixels
-}
+TClipboardData::~TClipboardData() = default;
 
 void TClipboardData::setPicture(const QImage& image, bool prepareInBackground)
 {
-    if (m_png.valid())
-        m_png.wait();
     m_picture = image;
     m_encoded.clear();
     m_png = {};
-    if (prepareInBackground && !image.isNull())
-        m_png = std::async(std::launch::async, [image] { return EncodePngFast(image); }).share();
+    if (prepareInBackground && !image.isNull()) {
+        // A detached worker with its own copy of the picture: replacing the clipboard never waits
+        // for an encoding nobody asked for.
+        std::promise<QByteArray> promise;
+        m_png = promise.get_future().share();
+        std::thread([image, promise = std::move(promise)]() mutable {
+            promise.set_value(EncodePngFast(image));
+        }).detach();
+    }
 }
 
 void TClipboardData::setBuffer(const QString& format, const QByteArray& bytes)

@@ -102,6 +102,17 @@ TEST(Clipboard, LinkAsTextHtmlAndHtmlFormat)
     EXPECT_EQ(QString::fromUtf8(ReadClipboard(QStringLiteral("UTF8_STRING"))), quoted);
 }
 
+TEST(Clipboard, ReplacedWhileThePictureIsStillBeingEncoded)
+{
+    QImage big(2000, 1200, QImage::Format_RGB32);
+    big.fill(qRgb(1, 2, 3));
+    for (int i = 0; i < 3; ++i)
+        CopyBitmapToClipboard(big);
+    ASSERT_TRUE(CopyLink(QStringLiteral("http://h/x.jpg")));
+    EXPECT_EQ(ReadClipboard(QStringLiteral("UTF8_STRING")), "http://h/x.jpg");
+    EXPECT_FALSE(Targets().contains(QStringLiteral("image/png")));
+}
+
 TEST(Clipboard, DestinationImageSteps)
 {
     const QImage capture = PhotoLike(200, 100);
