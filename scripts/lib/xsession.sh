@@ -19,8 +19,8 @@ xsession_start() {
   trayer --edge bottom --align right --widthtype request --height 28 --SetDockType true \
     --transparent false --tint 0x404040 >/dev/null 2>&1 &
   XSESSION_PIDS="$XSESSION_PIDS $!"
-  for _ in $(seq 100); do xprop -root | grep -q _NET_SYSTEM_TRAY 2>/dev/null && break
-    xwininfo -root -tree 2>/dev/null | grep -qi trayer && break; sleep 0.05; done
+  # The notification area is there once trayer has its window.
+  for _ in $(seq 100); do xwininfo -root -tree 2>/dev/null | grep -qi trayer && break; sleep 0.05; done
   trap xsession_stop EXIT
 }
 

@@ -209,13 +209,18 @@ bool TKeyGrab::nativeEventFilter(const QByteArray& eventType, void* message, qin
     const std::uint8_t type = event->response_type & ~0x80;
     if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
         auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+        if (type == XCB_KEY_RELEASE && m_down && key->detail == m_downKeycode) {
+            // The grab holds the keyboard until this release, whatever was let go first:
+            // modifiers are often released before the key.
+            m_down = false;
+            emit Activated();
+            return true;
+        }
         if (!IsOurKey(key->event, key->detail, key->state))
             return false;
         if (type == XCB_KEY_PRESS) {
             m_down = true;
-        } else if (m_down) {
-            m_down = false;
-            emit Activated();
+            m_downKeycode = key->detail;
         }
         return true;
     }

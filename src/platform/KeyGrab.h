@@ -54,6 +54,7 @@ private:
     std::vector<TGrab> m_grabs;
     TResult m_result = TResult::grUnavailable;
     bool m_down = false;
+    std::uint8_t m_downKeycode = 0;
     bool m_renewPending = false;
     bool m_wanted = false; // Grab was asked for and Ungrab not since
     std::uint8_t m_xkbEvent = 0;

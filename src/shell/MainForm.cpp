@@ -1,0 +1,225 @@
+#include "shell/MainForm.h"
+
+#include "platform/KeyGrab.h"
+#include "settings/AppPaths.h"
+#include "settings/CommandLine.h"
+#include "shell/TrayPicture.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+TMainForm::TMainForm(QWidget* parent)
+    : QWidget(parent)
+{
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    FormDestroy();
+}
+
+void TMainForm::FormCreate()
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowIcon(PixshelfIcon());
+    setFixedSize(376, 448);
+    auto* layout = new QVBoxLayout(this);
+    auto* placeholder = new QLabel(QStringLiteral("Pixshelf"), this);
+    placeholder->setAlignment(Qt::AlignCenter);
+    layout->addWidget(placeholder);
+
+    LoadDocuments();
+
+    TrayIcon = new QSystemTrayIcon(PixshelfIcon(), this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setToolTip(QStringLiteral("Pixshelf"));
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    ManageMenuItem = PopupMenu->addAction(QStringLiteral("Manage Snapshots"));
+    ManageMenuItem->setObjectName(QStringLiteral("ManageMenuItem"));
+    PopupMenu->setDefaultAction(ManageMenuItem); // drawn bold
+    PopupMenu->addSeparator();
+    ExitMenuItem = PopupMenu->addAction(QStringLiteral("Exit"));
+    ExitMenuItem->setObjectName(QStringLiteral("ExitMenuItem"));
+    TrayIcon->setContextMenu(PopupMenu);
+    connect(ManageMenuItem, &QAction::triggered, this, &TMainForm::ManageMenuItemClick);
+    connect(ExitMenuItem, &QAction::triggered, this, &TMainForm::ExitMenuItemClick);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, &TMainForm::TrayIconActivated);
+
+    // Become the target of the Print Screen trigger; its key-up arrives as a queued request.
+    if (TKeyGrab* hook = PrintScreenHook()) {
+        connect(hook, &TKeyGrab::Activated, this, [this] {
+            if (m_captureTarget)
+                PostCapture();
+        });
+        m_captureTarget = true;
+    }
+
+    SetHotkey(true);
+    setWindowTitle(QString());
+    Closing = false;
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        TrayIcon->show();
+    } else {
+        // Without a notification area a hidden window could never be reached.
+        WriteLog(QStringLiteral("No notification area: showing the window"));
+        show();
+    }
+    WriteLog(QStringLiteral("FormCreate"));
+}
+
+void TMainForm::FormDestroy()
+{
+    SetHotkey(false);
+    SaveDocuments();
+    WriteLog(QStringLiteral("FormDestroy"));
+}
+
+void TMainForm::LoadDocuments()
+{
+    // The settings document and the catalog are loaded here.
+}
+
+void TMainForm::SaveDocuments()
+{
+    // The settings document and the catalog are saved here.
+}
+
+bool TMainForm::AnyTransferBusy() const
+{
+    return false; // no background transfers yet
+}
+
+void TMainForm::CancelTransfers()
+{
+}
+
+void TMainForm::SetHotkey(bool enable)
+{
+    if (enable && FindCmdLineSwitch(QStringLiteral("hotkey"))) {
+        if (!m_hotkey) {
+            m_hotkey = CreateCaptureHotkey(this);
+            connect(m_hotkey, &TKeyGrab::Activated, this, &TMainForm::PostCapture);
+        }
+        // A hotkey another program holds is not reported; the trace says so.
+        if (m_hotkey->Grab() != TKeyGrab::TResult::grGrabbed)
+            WriteLog(QStringLiteral("Ctrl+Shift+F12 could not be registered"));
+    } else if (m_hotkey) {
+        delete m_hotkey;
+    }
+}
+
+void TMainForm::ShowBalloon(int kind, const QString& title, const QString& text)
+{
+    static const QSystemTrayIcon::MessageIcon icons[] = {
+        QSystemTrayIcon::Information, QSystemTrayIcon::Warning, QSystemTrayIcon::Critical,
+        QSystemTrayIcon::NoIcon};
+    const QSystemTrayIcon::MessageIcon icon = kind >= 0 && kind <= 3 ? icons[kind] : QSystemTrayIcon::NoIcon;
+    TrayIcon->showMessage(title.left(63), text.left(255), icon, 3000);
+}
+
+void TMainForm::ShowNearTray()
+{
+    if (isHidden()) {
+        const QRect tray = TrayIcon->geometry();
+        if (tray.isValid()) {
+            // Next to the icon, inside the screen it is on.
+            const QRect area = screen()->availableGeometry();
+            QPoint corner(tray.right() - width() - 8, tray.top() - height() - 8);
+            corner.setX(qBound(area.left(), corner.x(), area.right() - width()));
+            corner.setY(qBound(area.top(), corner.y(), area.bottom() - height()));
+            move(corner);
+        }
+        show();
+    }
+    raise();
+    activateWindow();
+}
+
+void TMainForm::PostCapture()
+{
+    QMetaObject::invokeMethod(this, &TMainForm::Capture, Qt::QueuedConnection);
+}
+
+void TMainForm::Capture()
+{
+    ++m_captureRequests;
+    WriteLog(QStringLiteral("WM_CAPTURE"));
+}
+
+void TMainForm::EndSession()
+{
+    Closing = true;
+    close();
+}
+
+void TMainForm::TellPrintScreenTaken()
+{
+    if (m_toldPrintTaken)
+        return;
+    m_toldPrintTaken = true;
+    const QString text = QStringLiteral(
+        "Another program uses the Print Screen key. To capture with it, bind the command "
+        "\"pixshelf -capture\" to Print Screen in your desktop's keyboard settings.");
+    WriteLog(QStringLiteral("Print Screen is taken"));
+    std::fprintf(stderr, "pixshelf: %s\n", qPrintable(text));
+    if (TrayIcon->isVisible()) {
+        ShowBalloon(1, QStringLiteral("Pixshelf"), text);
+    } else {
+        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pixshelf"), text,
+                                    QMessageBox::Ok, this);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setObjectName(QStringLiteral("PrintTakenMessage"));
+        box->open();
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (Closing) {
+        m_captureTarget = false; // no more requests from the Print Screen trigger
+        event->accept();
+        QCoreApplication::quit();
+    } else {
+        event->ignore();
+        hide();
+    }
+    Closing = true;
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    Closing = false;
+    QWidget::showEvent(event);
+}
+
+void TMainForm::TrayIconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::Trigger)
+        ShowNearTray();
+    else if (reason == QSystemTrayIcon::DoubleClick)
+        ManageMenuItem->trigger();
+}
+
+void TMainForm::ManageMenuItemClick()
+{
+    // The "Organize" page is selected here once the pages exist.
+    ShowNearTray();
+}
+
+void TMainForm::ExitMenuItemClick()
+{
+    Closing = !AnyTransferBusy();
+    CancelTransfers();
+    close();
+}

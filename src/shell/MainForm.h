@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class TKeyGrab;
+
+// The program's hub: created hidden with its tray icon, closed for real only by "Exit" or the
+// end of the session, and saved on the way out. Its handlers stay thin; the work lives in the
+// subsystems they call.
+class TMainForm : public QWidget
+{
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // True means the next close request ends the program; false means it only hides the window.
+    bool Closing = false;
+
+    // Registers Ctrl+Shift+F12 when enable is set and the program runs with the hotkey switch;
+    // otherwise releases it.
+    void SetHotkey(bool enable);
+    // Kind: 0 information, 1 warning, 2 error, 3 none. Shown for 3000 ms.
+    void ShowBalloon(int kind, const QString& title, const QString& text);
+    void ShowNearTray();
+
+    // WM_CAPTURE: asks for one capture from the event loop, never from inside the caller.
+    void PostCapture();
+    // The end of the log-on (SIGTERM, SIGHUP, the session manager): close for real.
+    void EndSession();
+    // Print Screen belongs to another program: say so once and how to bind our command instead.
+    void TellPrintScreenTaken();
+
+    int CaptureRequestCount() const { return m_captureRequests; }
+
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* ManageMenuItem = nullptr;
+    QAction* ExitMenuItem = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    // Creation step: the settings document and the catalog are read here.
+    void LoadDocuments();
+    // Destruction step: everything kept across runs is written here.
+    void SaveDocuments();
+    bool AnyTransferBusy() const;
+    void CancelTransfers();
+
+    void Capture();
+    void TrayIconActivated(QSystemTrayIcon::ActivationReason reason);
+    void ManageMenuItemClick();
+    void ExitMenuItemClick();
+
+    QPointer<TKeyGrab> m_hotkey;
+    bool m_captureTarget = false; // the Print Screen trigger posts to this window
+    bool m_toldPrintTaken = false;
+    int m_captureRequests = 0;
+};

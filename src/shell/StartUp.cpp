@@ -1,0 +1,173 @@
+#include "shell/StartUp.h"
+
+#include "platform/InstanceChannel.h"
+#include "platform/InstanceMarker.h"
+#include "platform/KeyGrab.h"
+#include "platform/Signals.h"
+#include "settings/AppPaths.h"
+#include "settings/CommandLine.h"
+#include "shell/Application.h"
+#include "shell/MainForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+QPointer<TMainForm> MainForm;
+
+// How long a later start waits for a copy that holds the marker but does not listen yet.
+constexpr int ForwardConnectTimeoutMs = 20000;
+
+void RegisterShellCommands()
+{
+    RegisterRemoteCommand(QStringLiteral("capture"), [](const TRemoteRequest&, TRemoteReplyPtr reply) {
+        if (!MainForm) {
+            reply->Err(QStringLiteral("Pixshelf is closing."));
+            reply->Finish(1);
+            return;
+        }
+        MainForm->PostCapture();
+        reply->Finish(0);
+    });
+}
+
+bool CanShowWindows()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// Before the event loop: on the terminal and, when there is a display, in a message box.
+int ReportFatal(int argc, char** argv, const QString& text)
+{
+    std::fprintf(stderr, "pixshelf: %s\n", qPrintable(text));
+    if (CanShowWindows()) {
+        QApplication app(argc, argv);
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Pixshelf"), text, QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("FatalMessage"));
+        box.exec();
+    }
+    return 1;
+}
+
+void PrintLine(bool isError, const QString& line)
+{
+    std::FILE* stream = isError ? stderr : stdout;
+    std::fprintf(stream, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stream);
+}
+
+int ForwardToRunningCopy(int argc, char** argv, TRemoteRequest request)
+{
+    QCoreApplication app(argc, argv);
+    request.WorkingDirectory = QDir::currentPath();
+    const std::optional<int> code =
+        SendRemoteRequest(RemoteChannelPath(), request, PrintLine, ForwardConnectTimeoutMs);
+    if (!code) {
+        PrintLine(true, QStringLiteral("Pixshelf is running but does not answer."));
+        return 1;
+    }
+    return *code;
+}
+
+} // namespace
+
+bool ImportSettings(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    // Written beside the old file and renamed over it: a failed copy leaves the old settings.
+    QSaveFile target(SettingsFileName());
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // it holds a password
+    while (!source.atEnd()) {
+        const QByteArray block = source.read(1 << 16);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError)
+            return false; // the save file is discarded
+        target.write(block);
+    }
+    return target.commit();
+}
+
+int RunPixshelf(int argc, char** argv)
+{
+    RegisterShellCommands();
+    const QStringList arguments = ProcessArguments();
+
+    QString importPath;
+    if (FindCmdLineValue(arguments, QStringLiteral("/import:"), importPath)) {
+        ImportSettings(importPath);
+        return 0;
+    }
+
+    std::unique_ptr<TGlobalData> globalData;
+    try {
+        globalData = std::make_unique<TGlobalData>(QStringLiteral("pixshelf"), 4);
+    } catch (const std::exception& error) {
+        return ReportFatal(argc, argv, QString::fromUtf8(error.what()));
+    }
+    const std::optional<TRemoteRequest> request = FindRemoteRequest(arguments);
+    if (!globalData->IsFirst) {
+        // A plain second start ends silently; a command goes to the copy that runs.
+        return request ? ForwardToRunningCopy(argc, argv, *request) : 0;
+    }
+
+    WriteLog(QStringLiteral("Start"));
+    TApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Pixshelf"));
+    app.setApplicationDisplayName(QStringLiteral("Pixshelf"));
+    // Closing a dialog while the main window is hidden must not end the program.
+    app.setQuitOnLastWindowClosed(false);
+    TTerminationSignals terminationSignals([](int) {
+        if (MainForm)
+            MainForm->EndSession();
+    });
+
+    const bool hotkeyMode = FindCmdLineSwitch(arguments, QStringLiteral("hotkey"));
+    TKeyGrab::TResult trigger = TKeyGrab::TResult::grGrabbed;
+    if (!hotkeyMode)
+        trigger = InstallPrintScreenHook();
+
+    int exitCode = 0;
+    {
+        auto form = std::make_unique<TMainForm>();
+        MainForm = form.get();
+        TInstanceChannel channel;
+        if (!channel.Listen(RemoteChannelPath()))
+            WriteLog(QStringLiteral("No command channel: ") + channel.ErrorText());
+        if (trigger == TKeyGrab::TResult::grTaken)
+            form->TellPrintScreenTaken();
+        else if (trigger == TKeyGrab::TResult::grUnavailable)
+            WriteLog(QStringLiteral("No Print Screen key on this keyboard"));
+        if (request) {
+            // No copy was running: this copy answers the command itself, on its own terminal.
+            auto reply = std::make_shared<TRemoteReply>(
+                [](TRemoteReply::TKind kind, const QString& text, int) {
+                    if (kind != TRemoteReply::rkExit)
+                        PrintLine(kind == TRemoteReply::rkErr, text);
+                });
+            TRemoteRequest own = *request;
+            own.WorkingDirectory = QDir::currentPath();
+            DispatchRemoteRequest(own, std::move(reply));
+        }
+        WriteLog(hotkeyMode ? QStringLiteral("Running, trigger Ctrl+Shift+F12")
+                            : QStringLiteral("Running, trigger Print Screen"));
+        exitCode = app.exec();
+        // The window goes first, so its destruction saves everything while the program is whole.
+        form.reset();
+    }
+    RemovePrintScreenHook();
+    return exitCode;
+}

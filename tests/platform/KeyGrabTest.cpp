@@ -1,0 +1,232 @@
+#include "platform/KeyGrab.h"
+
+#include "XSession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QThread>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+extern XSession* TestXSession;
+
+namespace {
+
+// The client with the keyboard focus: remembers every key that reaches it.
+class TFocusWindow : public QWidget
+{
+public:
+    TFocusWindow()
+    {
+        setWindowTitle(QStringLiteral("focus"));
+        resize(200, 100);
+        show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+        TestXSession->run(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(winId())});
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+    }
+    QList<QPair<int, Qt::KeyboardModifiers>> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        static const QList<int> ignored{Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_NumLock, Qt::Key_CapsLock};
+        if (!ignored.contains(event->key()))
+            keys.append({event->key(), event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)});
+    }
+};
+
+void Keys(const QStringList& arguments)
+{
+    int code = -1;
+    TestXSession->run(QStringLiteral("xdotool"), arguments, &code);
+    ASSERT_EQ(code, 0) << qPrintable(arguments.join(QLatin1Char(' ')));
+}
+
+// Events arrive in order, so once the marker key reached the window, everything sent before it
+// has been seen by every client.
+void PressAndSync(TFocusWindow& window, const QStringList& keys)
+{
+    window.keys.clear();
+    Keys(QStringList{QStringLiteral("key")} + keys + QStringList{QStringLiteral("z")});
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()
+           && (window.keys.isEmpty() || window.keys.last().first != Qt::Key_Z))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(window.keys.isEmpty()) << "the marker key never arrived";
+    window.keys.removeLast();
+}
+
+struct TCounter
+{
+    explicit TCounter(TKeyGrab* grab)
+        : connection(QObject::connect(grab, &TKeyGrab::Activated, [this] { ++count; }))
+    {
+    }
+    ~TCounter() { QObject::disconnect(connection); }
+    QMetaObject::Connection connection;
+    int count = 0;
+};
+
+// The hook is process-wide; a failed test must not leave it to the next.
+struct THook
+{
+    THook() { result = InstallPrintScreenHook(); }
+    ~THook() { RemovePrintScreenHook(); }
+    TKeyGrab::TResult result;
+};
+
+xcb_keycode_t KeycodeOf(xcb_connection_t* connection, std::uint32_t keysym)
+{
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(connection);
+    xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
+    const xcb_keycode_t code = codes ? codes[0] : 0;
+    free(codes);
+    xcb_key_symbols_free(symbols);
+    return code;
+}
+
+TEST(PrintScreenHook, TakesPrintAloneWithShiftOrAltAndLeavesCtrlPrint)
+{
+    TFocusWindow window;
+    auto hook = std::make_unique<THook>();
+    ASSERT_EQ(hook->result, TKeyGrab::TResult::grGrabbed);
+    TKeyGrab* first = PrintScreenHook();
+    ASSERT_EQ(InstallPrintScreenHook(), TKeyGrab::TResult::grGrabbed);
+    EXPECT_EQ(PrintScreenHook(), first) << "a second install keeps the first";
+    TCounter requests(PrintScreenHook());
+
+    const struct
+    {
+        const char* keys;
+        bool taken;
+    } cases[] = {
+        {"Print", true},
+        {"shift+Print", true},
+        {"alt+Print", true},
+        {"shift+alt+Print", true},
+        {"ctrl+Print", false},
+        {"ctrl+shift+Print", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        requests.count = 0;
+        PressAndSync(window, {QString::fromLatin1(c.keys)});
+        EXPECT_EQ(requests.count, c.taken ? 1 : 0);
+        const bool reached = !window.keys.isEmpty() && window.keys.first().first == Qt::Key_Print;
+        EXPECT_EQ(reached, !c.taken);
+    }
+
+    // The lock keys change the modifier state the server matches grabs against.
+    for (const char* lock : {"Num_Lock", "Caps_Lock"}) {
+        SCOPED_TRACE(lock);
+        Keys({QStringLiteral("key"), QString::fromLatin1(lock)});
+        requests.count = 0;
+        PressAndSync(window, {QStringLiteral("Print"), QStringLiteral("ctrl+Print")});
+        EXPECT_EQ(requests.count, 1);
+        ASSERT_EQ(window.keys.size(), 1);
+        EXPECT_EQ(window.keys.first().second, Qt::ControlModifier);
+        Keys({QStringLiteral("key"), QString::fromLatin1(lock)});
+    }
+    hook.reset();
+    EXPECT_EQ(PrintScreenHook(), nullptr);
+    PressAndSync(window, {QStringLiteral("Print")});
+    EXPECT_EQ(window.keys.size(), 1) << "after removal Print reaches the focused client again";
+}
+
+TEST(PrintScreenHook, HeldKeyGivesOneRequestOnRelease)
+{
+    TFocusWindow window;
+    TestXSession->run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("on")});
+    TestXSession->run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("100"), QStringLiteral("50")});
+    THook hook;
+    ASSERT_EQ(hook.result, TKeyGrab::TResult::grGrabbed);
+    TCounter requests(PrintScreenHook());
+
+    Keys({QStringLiteral("keydown"), QStringLiteral("Print")});
+    QTest::qWait(1000); // many repeats at 50 per second after 100 ms
+    EXPECT_EQ(requests.count, 0) << "nothing while the key is down";
+    Keys({QStringLiteral("keyup"), QStringLiteral("Print")});
+    PressAndSync(window, {});
+    EXPECT_EQ(requests.count, 1);
+    EXPECT_TRUE(window.keys.isEmpty());
+}
+
+TEST(TKeyGrab, KeyHeldElsewhereIsReportedTakenAndLeftWhole)
+{
+    // Another client holds Shift+Print only: none of our grabs of Print may stay behind.
+    xcb_connection_t* other = xcb_connect(qPrintable(TestXSession->display()), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    const xcb_keycode_t print = KeycodeOf(other, 0xff61);
+    ASSERT_NE(print, 0);
+    ASSERT_EQ(xcb_request_check(other, xcb_grab_key_checked(other, 0, root, XCB_MOD_MASK_SHIFT, print,
+                                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+              nullptr);
+
+    TKeyGrab grab(0xff61, 0, KeyModifiers::Shift | KeyModifiers::Alt);
+    EXPECT_EQ(grab.Grab(), TKeyGrab::TResult::grTaken);
+
+    xcb_generic_error_t* error = xcb_request_check(
+        other, xcb_grab_key_checked(other, 0, root, 0, print, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    EXPECT_EQ(error, nullptr) << "plain Print was left grabbed";
+    free(error);
+    xcb_disconnect(other);
+
+    EXPECT_EQ(grab.Grab(), TKeyGrab::TResult::grGrabbed) << "free again once the holder is gone";
+}
+
+TEST(TKeyGrab, FollowsTheKeyToItsNewKeycode)
+{
+    TFocusWindow window;
+    TKeyGrab grab(0xff61, 0, KeyModifiers::Shift | KeyModifiers::Alt);
+    ASSERT_EQ(grab.Grab(), TKeyGrab::TResult::grGrabbed);
+    TCounter requests(&grab);
+
+    xcb_connection_t* connection = xcb_connect(qPrintable(TestXSession->display()), nullptr);
+    const xcb_keycode_t original = KeycodeOf(connection, 0xff61);
+    const xcb_keycode_t spare = KeycodeOf(connection, 0xff67); // Menu
+    xcb_disconnect(connection);
+    ASSERT_NE(original, 0);
+    ASSERT_NE(spare, 0);
+    auto remap = [](int from, int to) {
+        TestXSession->run(QStringLiteral("xmodmap"),
+                          {QStringLiteral("-e"), QStringLiteral("keycode %1 = Menu").arg(from),
+                           QStringLiteral("-e"), QStringLiteral("keycode %1 = Print").arg(to)});
+    };
+    remap(original, spare);
+    QTest::qWait(300); // the renewal follows the change notification
+
+    PressAndSync(window, {QStringLiteral("Print")});
+    EXPECT_EQ(requests.count, 1) << "Print on its new keycode is still taken";
+    EXPECT_TRUE(window.keys.isEmpty());
+    PressAndSync(window, {QStringLiteral("Menu")});
+    EXPECT_EQ(window.keys.size(), 1) << "the old keycode is let go";
+
+    remap(spare, original);
+    QTest::qWait(300);
+}
+
+TEST(TKeyGrab, CaptureHotkeyTakesCtrlShiftF12Only)
+{
+    TFocusWindow window;
+    std::unique_ptr<TKeyGrab> hotkey(CreateCaptureHotkey(nullptr));
+    ASSERT_EQ(hotkey->Grab(), TKeyGrab::TResult::grGrabbed);
+    TCounter requests(hotkey.get());
+    PressAndSync(window, {QStringLiteral("ctrl+shift+F12"), QStringLiteral("F12"), QStringLiteral("Print")});
+    EXPECT_EQ(requests.count, 1);
+    ASSERT_EQ(window.keys.size(), 2);
+    EXPECT_EQ(window.keys[0].first, Qt::Key_F12);
+    EXPECT_EQ(window.keys[1].first, Qt::Key_Print);
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#include "ProgramProcess.h"
+
+#include "TempHome.h"
+#include "XSession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+extern XSession* TestXSession;
+
+namespace {
+
+// Another X client, with the keyboard focus: remembers every key that reaches it.
+class TFocusWindow : public QWidget
+{
+public:
+    TFocusWindow()
+    {
+        setWindowTitle(QStringLiteral("focus"));
+        resize(200, 100);
+        show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+        TestXSession->run(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(winId())});
+        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+    }
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        static const QList<int> ignored{Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_NumLock, Qt::Key_CapsLock};
+        if (!ignored.contains(event->key()))
+            keys.append(event->key() | static_cast<int>(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)));
+    }
+};
+
+void XdoTool(const QStringList& arguments)
+{
+    int code = -1;
+    TestXSession->run(QStringLiteral("xdotool"), arguments, &code);
+    ASSERT_EQ(code, 0) << qPrintable(arguments.join(QLatin1Char(' ')));
+}
+
+// Key events reach clients in order: once the marker z arrives, every key sent before it has
+// gone wherever it was going.
+QList<int> PressAndSync(TFocusWindow& window, const QStringList& keys)
+{
+    window.keys.clear();
+    XdoTool(QStringList{QStringLiteral("key")} + keys + QStringList{QStringLiteral("z")});
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !window.keys.contains(Qt::Key_Z))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(window.keys.contains(Qt::Key_Z)) << "the marker key never arrived";
+    window.keys.removeAll(Qt::Key_Z);
+    return window.keys;
+}
+
+// Requests are logged in the order they arrive; give a late one the time to show up.
+int SettledCaptureCount(int atLeast)
+{
+    WaitForLog(QStringLiteral("WM_CAPTURE"), atLeast, 10000);
+    QTest::qWait(500);
+    return CountInLog(QStringLiteral("WM_CAPTURE"));
+}
+
+void Stop(TProgram& program)
+{
+    program.signal(SIGTERM);
+    ASSERT_TRUE(program.finish());
+    EXPECT_EQ(program.exitCode(), 0);
+}
+
+TEST(PrintScreen, OtherClientsNeverSeePrintButSeeCtrlPrint)
+{
+    TempHome home;
+    TProgram program({QStringLiteral("log")});
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Running, trigger Print Screen")));
+    TFocusWindow window; // after the program's window, so the focus is ours
+
+    const QList<int> reached = PressAndSync(
+        window, {QStringLiteral("Print"), QStringLiteral("shift+Print"), QStringLiteral("alt+Print"),
+                 QStringLiteral("ctrl+Print")});
+    EXPECT_EQ(reached, QList<int>{Qt::Key_Print | static_cast<int>(Qt::ControlModifier)});
+    EXPECT_EQ(SettledCaptureCount(3), 3) << "one request per taken press";
+
+    // Held down, the key repeats; it still asks for one capture, on release.
+    TestXSession->run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("100"), QStringLiteral("50")});
+    XdoTool({QStringLiteral("keydown"), QStringLiteral("Print")});
+    QTest::qWait(1000);
+    EXPECT_EQ(CountInLog(QStringLiteral("WM_CAPTURE")), 3) << "nothing before the release";
+    XdoTool({QStringLiteral("keyup"), QStringLiteral("Print")});
+    EXPECT_TRUE(PressAndSync(window, {}).isEmpty());
+    EXPECT_EQ(SettledCaptureCount(4), 4);
+    Stop(program);
+}
+
+TEST(PrintScreen, HotkeyModeLeavesPrintAndTakesCtrlShiftF12)
+{
+    TempHome home;
+    TProgram program({QStringLiteral("log"), QStringLiteral("-HotKey")});
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Running, trigger Ctrl+Shift+F12")));
+    TFocusWindow window;
+
+    const QList<int> reached = PressAndSync(
+        window, {QStringLiteral("Print"), QStringLiteral("F12"), QStringLiteral("ctrl+shift+F12")});
+    EXPECT_EQ(reached, (QList<int>{Qt::Key_Print, Qt::Key_F12}));
+    EXPECT_EQ(SettledCaptureCount(1), 1);
+    Stop(program);
+}
+
+TEST(PrintScreen, TakenByTheDesktopTheProgramStaysAndSaysHowToBindIt)
+{
+    XSession::Options options;
+    options.keepPrintBindings = true; // the window manager's stock configuration binds Print
+    XSession desktop(options);
+    ASSERT_TRUE(desktop.isRunning()) << qPrintable(desktop.errorText());
+    TempHome home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), desktop.display());
+
+    TProgram program({QStringLiteral("log")}, environment);
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Print Screen is taken")));
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Running, trigger Print Screen")));
+    EXPECT_TRUE(program.isRunning());
+    EXPECT_TRUE(program.standardError().contains(QStringLiteral("pixshelf -capture")))
+        << qPrintable(program.standardError());
+    EXPECT_EQ(CountInLog(QStringLiteral("Print Screen is taken")), 1);
+
+    // The command the user binds instead works.
+    EXPECT_EQ(RunProgram({QStringLiteral("-capture")}, nullptr, environment), 0);
+    EXPECT_EQ(SettledCaptureCount(1), 1);
+    Stop(program);
+}
+
+} // namespace
