@@ -21,10 +21,16 @@ bool SaveImageFile(const QImage& image, const QString& path);
 // Rounds a computed size or position to whole pixels: nearest, halves to even.
 int RoundHalfEven(double value);
 
+// The largest picture the program makes itself (a scaled capture): JPEG's limit on a side, and a
+// gigabyte of 32-bit pixels. Enlarging a big capture by the highest percentage would go far beyond.
+constexpr int MaxPictureSide = 65535;
+constexpr qint64 MaxPicturePixels = qint64(1) << 28;
+bool FitsInMemory(QSize size);
+
 // Resamples to exactly size (each side at least 1) with a Lanczos-3 filter whose support widens
 // when shrinking, so detail is averaged rather than skipped. Works on premultiplied colour, so
 // transparent pixels never bleed their hidden colour. The result is ARGB32 when the source has
-// an alpha channel, RGB32 otherwise.
+// an alpha channel, RGB32 otherwise; null when size is beyond FitsInMemory.
 QImage ResampleImage(const QImage& source, QSize size);
 
 // JPEG encoding straight from a 32-bit image's pixel buffer (TurboJPEG, 4:2:0, quality 0..100).

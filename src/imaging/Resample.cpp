@@ -155,9 +155,15 @@ void ClampToAlpha(QImage& image)
 
 } // namespace
 
+bool FitsInMemory(QSize size)
+{
+    return size.width() <= MaxPictureSide && size.height() <= MaxPictureSide
+        && qint64(size.width()) * size.height() <= MaxPicturePixels;
+}
+
 QImage ResampleImage(const QImage& source, QSize size)
 {
-    if (source.isNull() || size.width() < 1 || size.height() < 1)
+    if (source.isNull() || size.width() < 1 || size.height() < 1 || !FitsInMemory(size))
         return {};
     const bool alpha = source.hasAlphaChannel();
     const QImage::Format work = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;

@@ -97,8 +97,12 @@ QImage PrepareClipboardImage(const QImage& bitmap, const TWatermarkInfo& waterma
 {
     QImage image = bitmap;
     ApplyWatermark(image, watermark);
-    if (NeedsScaling(image.width(), image.height(), scale))
-        image = ScaleImage(image, scale);
+    if (NeedsScaling(image.width(), image.height(), scale)) {
+        // A result too large to make leaves the picture at its own size rather than losing it.
+        QImage scaled = ScaleImage(image, scale);
+        if (!scaled.isNull())
+            image = scaled;
+    }
     return image;
 }
 

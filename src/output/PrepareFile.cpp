@@ -56,7 +56,9 @@ TPrepareResult PrepareFile(const QImage& bitmap, const TPrepareOptions& options)
         ApplyWatermark(image, *options.Watermark); // detaches: the caller's bitmap stays as it is
     const QByteArray jpeg = ScaleAndEncodeData(image, options.Scale, options.Quality, options.Tag);
     if (jpeg.isEmpty()) {
-        result.Error = QStringLiteral("Cannot encode the capture as JPEG");
+        result.Error = ScaleProblem(image, options.Scale);
+        if (result.Error.isEmpty())
+            result.Error = QStringLiteral("Cannot encode the capture as JPEG");
         return result;
     }
     if (temp.write(jpeg) != jpeg.size() || !temp.flush()) {

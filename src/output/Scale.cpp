@@ -93,13 +93,26 @@ bool EncodeJpeg(const QImage& image, const QString& path, int quality, const QSt
     return WriteWhole(data, path, error);
 }
 
+QString ScaleProblem(const QImage& image, const TScale& scale)
+{
+    if (image.isNull())
+        return QStringLiteral("There is no picture to save");
+    const QSize size = ScaledSize(image.width(), image.height(), scale);
+    if (size.isValid() && !FitsInMemory(size))
+        return QStringLiteral("The scaled picture would be too large (%1 x %2 pixels)").arg(size.width()).arg(size.height());
+    return {};
+}
+
 bool ScaleAndEncode(const QImage& image, const QString& path, const TScale& scale, int quality,
                     const QString& tag, QString* error)
 {
     const QByteArray data = ScaleAndEncodeData(image, scale, quality, tag);
     if (data.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Cannot encode the picture as JPEG");
+        if (error) {
+            *error = ScaleProblem(image, scale);
+            if (error->isEmpty())
+                *error = QStringLiteral("Cannot encode the picture as JPEG");
+        }
         return false;
     }
     return WriteWhole(data, path, error);

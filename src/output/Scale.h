@@ -38,6 +38,10 @@ QImage ScaleImage(const QImage& image, const TScale& scale);
 bool EncodeJpeg(const QImage& image, const QString& path, int quality, const QString& tag,
                 QString* error = nullptr);
 
+// Why the scale rule cannot be applied to image (no picture, or a result too large to make);
+// empty when it can.
+QString ScaleProblem(const QImage& image, const TScale& scale);
+
 // ScaleImage followed by EncodeJpeg.
 bool ScaleAndEncode(const QImage& image, const QString& path, const TScale& scale, int quality,
                     const QString& tag, QString* error = nullptr);

@@ -128,6 +128,10 @@ TEST(Clipboard, DestinationImageSteps)
     EXPECT_EQ(stamped.size(), QSize(100, 50));
     EXPECT_GT(qGreen(stamped.pixel(1, 1)), 200) << "watermark first, then scaled with the capture";
     EXPECT_EQ(capture, PhotoLike(200, 100));
+
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::gray);
+    EXPECT_EQ(PrepareClipboardImage(big, none, {scPercent, 9999}).size(), big.size());
 }
 
 } // namespace

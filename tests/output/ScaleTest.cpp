@@ -66,6 +66,14 @@ TEST(ScaleAndEncode, WritesTheScaledJpegWithItsTag)
     EXPECT_FALSE(EncodeJpeg(PhotoLike(10, 10), dir.filePath(QStringLiteral("no/such/folder/x.jpg")), 80, {}, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(EncodeJpeg(QImage(), path, 80, {}, &error));
+
+    // 9999 % of a large capture cannot be made: a clear failure, not an exhausted machine.
+    QImage big(4000, 3000, QImage::Format_RGB32);
+    big.fill(Qt::gray);
+    error.clear();
+    EXPECT_FALSE(ScaleAndEncode(big, path, {scPercent, 9999}, 80, {}, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << qPrintable(error);
+    EXPECT_TRUE(ScaleImage(big, {scPercent, 9999}).isNull());
     EXPECT_EQ(QImage(path).size(), QSize(200, 150)) << "a failed encode leaves the old file alone";
 }
 
