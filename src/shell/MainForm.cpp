@@ -189,7 +189,7 @@ void TMainForm::closeEvent(QCloseEvent* event)
     if (Closing) {
         m_captureTarget = false; // no more requests from the Print Screen trigger
         event->accept();
-        QCoreApplication::quit();
+        emit Closed();
     } else {
         event->ignore();
         hide();

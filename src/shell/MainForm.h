@@ -13,6 +13,7 @@ class TKeyGrab;
 // subsystems they call.
 class TMainForm : public QWidget
 {
+    Q_OBJECT
 public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -40,6 +41,10 @@ public:
     QMenu* PopupMenu = nullptr;
     QAction* ManageMenuItem = nullptr;
     QAction* ExitMenuItem = nullptr;
+
+signals:
+    // The window closed for real: the program's event loop ends.
+    void Closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

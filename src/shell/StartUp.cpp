@@ -144,6 +144,7 @@ int RunPixshelf(int argc, char** argv)
     {
         auto form = std::make_unique<TMainForm>();
         MainForm = form.get();
+        QObject::connect(form.get(), &TMainForm::Closed, &app, &QCoreApplication::quit);
         TInstanceChannel channel;
         if (!channel.Listen(RemoteChannelPath()))
             WriteLog(QStringLiteral("No command channel: ") + channel.ErrorText());

@@ -1,0 +1,68 @@
+#include "shell/MainForm.h"
+
+#include "TempHome.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TMainForm, TrayIconAndMenu)
+{
+    TempHome home;
+    TMainForm form;
+    EXPECT_EQ(form.TrayIcon->toolTip(), QStringLiteral("Pixshelf"));
+    EXPECT_FALSE(form.TrayIcon->icon().isNull());
+    QStringList items;
+    for (QAction* action : form.PopupMenu->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Manage Snapshots"), QStringLiteral("-"), QStringLiteral("Exit")}));
+    EXPECT_EQ(form.PopupMenu->defaultAction(), form.ManageMenuItem);
+    EXPECT_TRUE(form.windowTitle().isEmpty());
+}
+
+TEST(TMainForm, CloseBoxHidesAndOnlyExitOrTheSessionEndCloses)
+{
+    TempHome home;
+    TMainForm form;
+    form.ShowNearTray();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    // Closed ends the program's event loop; it must come only when the window closes for real.
+    auto closesForReal = [](TMainForm& window, const std::function<void()>& action) {
+        int closed = 0;
+        const auto connection = QObject::connect(&window, &TMainForm::Closed, [&] { ++closed; });
+        action();
+        QObject::disconnect(connection);
+        return closed == 1;
+    };
+
+    EXPECT_FALSE(closesForReal(form, [&] { form.close(); })) << "the close box only hides";
+    EXPECT_FALSE(form.isVisible());
+
+    form.ShowNearTray();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(form.Closing);
+    EXPECT_TRUE(closesForReal(form, [&] { form.ExitMenuItem->trigger(); })) << "Exit with no transfer running ends the program";
+
+    TMainForm other;
+    other.hide();
+    EXPECT_TRUE(closesForReal(other, [&] { other.EndSession(); })) << "the end of the session closes a hidden window too";
+}
+
+TEST(TMainForm, CaptureRequestsRunFromTheEventLoop)
+{
+    TempHome home;
+    TMainForm form;
+    form.PostCapture();
+    form.PostCapture();
+    EXPECT_EQ(form.CaptureRequestCount(), 0) << "never inside the caller";
+    QTRY_COMPARE_WITH_TIMEOUT(form.CaptureRequestCount(), 2, 5000);
+    QTest::qWait(100);
+    EXPECT_EQ(form.CaptureRequestCount(), 2);
+}
+
+} // namespace
