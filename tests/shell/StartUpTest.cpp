@@ -178,7 +178,7 @@ TEST(StartUp, MarkerThatCannotBeMadeIsReportedAndEndsTheStart)
     TProgram program({});
     int code = -1;
     const QByteArray window = TestXSession->run(
-        QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"), QStringLiteral("^Pixshelf$")},
+        QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^Pixshelf$")},
         &code, 20000).trimmed();
     ASSERT_EQ(code, 0) << "no message box";
     EXPECT_TRUE(program.isRunning()) << "the box waits for the user";
