@@ -57,16 +57,26 @@ TEST(QuickPos, AgreesWithAPlainSearchOnRandomText)
     // A small alphabet gives many partial matches, which is where skip tables go wrong.
     uint32_t seed = 12345;
     auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
-    for (int round = 0; round < 2000; ++round) {
+    // Texts long enough for the block scan of short patterns, patterns on both sides of the
+    // short/long boundary, and starts anywhere.
+    for (int round = 0; round < 4000; ++round) {
         QString text, sub;
-        const int n = int(next() % 40), m = 1 + int(next() % 5);
+        const int n = int(next() % 120), m = 1 + int(next() % 12);
+        const char16_t* letters = round % 2 ? u"abAB" : u"abAB\u0141\u0241z{";
+        const uint32_t count = round % 2 ? 4 : 8;
         for (int i = 0; i < n; ++i)
-            text += QChar(u"abAB"[next() % 4]);
+            text += QChar(letters[next() % count]);
         for (int i = 0; i < m; ++i)
-            sub += QChar(u"abAB"[next() % 4]);
+            sub += QChar(letters[next() % count]);
         for (bool ignoreCase : {false, true}) {
-            const int expected = int(text.indexOf(sub, 0, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive)) + 1;
+            const auto sensitivity = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            const int expected = int(text.indexOf(sub, 0, sensitivity)) + 1;
             ASSERT_EQ(QuickPos(sub, text, ignoreCase), expected) << qPrintable(sub) << " in " << qPrintable(text);
+            if (n > 0) {
+                const int start = 1 + int(next() % uint32_t(n));
+                ASSERT_EQ(QuickPos(sub, text, start, ignoreCase), int(text.indexOf(sub, start - 1, sensitivity)) + 1)
+                    << qPrintable(sub) << " in " << qPrintable(text) << " from " << start;
+            }
         }
     }
 }
