@@ -61,6 +61,11 @@ void TMainForm::FormCreate()
             if (m_captureTarget)
                 PostCapture();
         });
+        // A keyboard change can hand Print to another program.
+        connect(hook, &TKeyGrab::ResultChanged, this, [this](TKeyGrab::TResult result) {
+            if (result == TKeyGrab::TResult::grTaken)
+                TellPrintScreenUnavailable(true);
+        });
         m_captureTarget = true;
     }
 
@@ -68,9 +73,9 @@ void TMainForm::FormCreate()
     setWindowTitle(QString());
     Closing = false;
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        TrayIcon->show();
-    } else {
+    // Shown in any case: a notification area that starts after us still gets the icon.
+    TrayIcon->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         // Without a notification area a hidden window could never be reached.
         WriteLog(QStringLiteral("No notification area: showing the window"));
         show();
@@ -163,23 +168,26 @@ void TMainForm::EndSession()
     close();
 }
 
-void TMainForm::TellPrintScreenTaken()
+void TMainForm::TellPrintScreenUnavailable(bool takenByAnother)
 {
-    if (m_toldPrintTaken)
+    if (m_toldPrintUnavailable)
         return;
-    m_toldPrintTaken = true;
-    const QString text = QStringLiteral(
-        "Another program uses the Print Screen key. To capture with it, bind the command "
-        "\"pixshelf -capture\" to Print Screen in your desktop's keyboard settings.");
-    WriteLog(QStringLiteral("Print Screen is taken"));
+    m_toldPrintUnavailable = true;
+    const QString text = (takenByAnother
+                              ? QStringLiteral("Another program uses the Print Screen key.")
+                              : QStringLiteral("Pixshelf cannot watch the Print Screen key on this desktop."))
+        + QStringLiteral(" To capture with it, bind the command \"pixshelf -capture\" to Print Screen "
+                         "in your desktop's keyboard settings.");
+    WriteLog(takenByAnother ? QStringLiteral("Print Screen is taken")
+                            : QStringLiteral("Print Screen cannot be grabbed"));
     std::fprintf(stderr, "pixshelf: %s\n", qPrintable(text));
-    if (TrayIcon->isVisible()) {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
         ShowBalloon(1, QStringLiteral("Pixshelf"), text);
     } else {
         auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pixshelf"), text,
                                     QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setObjectName(QStringLiteral("PrintTakenMessage"));
+        box->setObjectName(QStringLiteral("PrintUnavailableMessage"));
         box->open();
     }
 }

@@ -32,8 +32,9 @@ public:
     void PostCapture();
     // The end of the log-on (SIGTERM, SIGHUP, the session manager): close for real.
     void EndSession();
-    // Print Screen belongs to another program: say so once and how to bind our command instead.
-    void TellPrintScreenTaken();
+    // Print Screen cannot be ours (another program holds it, or there is no X11 keyboard to
+    // grab): say so once per run, and how to bind "pixshelf -capture" instead.
+    void TellPrintScreenUnavailable(bool takenByAnother);
 
     int CaptureRequestCount() const { return m_captureRequests; }
 
@@ -67,6 +68,6 @@ private:
 
     QPointer<TKeyGrab> m_hotkey;
     bool m_captureTarget = false; // the Print Screen trigger posts to this window
-    bool m_toldPrintTaken = false;
+    bool m_toldPrintUnavailable = false;
     int m_captureRequests = 0;
 };

@@ -125,6 +125,10 @@ int RunPixshelf(int argc, char** argv)
     }
 
     WriteLog(QStringLiteral("Start"));
+    if (!CanShowWindows() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr, "pixshelf: no display (DISPLAY is not set)\n");
+        return 1;
+    }
     TApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Pixshelf"));
     app.setApplicationDisplayName(QStringLiteral("Pixshelf"));
@@ -148,10 +152,8 @@ int RunPixshelf(int argc, char** argv)
         TInstanceChannel channel;
         if (!channel.Listen(RemoteChannelPath()))
             WriteLog(QStringLiteral("No command channel: ") + channel.ErrorText());
-        if (trigger == TKeyGrab::TResult::grTaken)
-            form->TellPrintScreenTaken();
-        else if (trigger == TKeyGrab::TResult::grUnavailable)
-            WriteLog(QStringLiteral("No Print Screen key on this keyboard"));
+        if (trigger != TKeyGrab::TResult::grGrabbed)
+            form->TellPrintScreenUnavailable(trigger == TKeyGrab::TResult::grTaken);
         if (request) {
             // No copy was running: this copy answers the command itself, on its own terminal.
             auto reply = std::make_shared<TRemoteReply>(
