@@ -71,6 +71,18 @@ int SettledCaptureCount(int atLeast)
     return CountInLog(QStringLiteral("WM_CAPTURE"));
 }
 
+// The program shows its window when there is no notification area; the window manager would
+// hand the focus to it if it appeared after ours.
+void WaitForProgramWindow(TProgram& program)
+{
+    int code = -1;
+    TestXSession->run(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                       QStringLiteral("--pid"), QString::number(program.process().processId())},
+                      &code, 20000);
+    ASSERT_EQ(code, 0) << "the program's window never showed";
+}
+
 void Stop(TProgram& program)
 {
     program.signal(SIGTERM);
@@ -83,7 +95,8 @@ TEST(PrintScreen, OtherClientsNeverSeePrintButSeeCtrlPrint)
     TempHome home;
     TProgram program({QStringLiteral("log")});
     ASSERT_TRUE(WaitForLog(QStringLiteral("Running, trigger Print Screen")));
-    TFocusWindow window; // after the program's window, so the focus is ours
+    WaitForProgramWindow(program);
+    TFocusWindow window;
 
     const QList<int> reached = PressAndSync(
         window, {QStringLiteral("Print"), QStringLiteral("shift+Print"), QStringLiteral("alt+Print"),
@@ -107,6 +120,7 @@ TEST(PrintScreen, HotkeyModeLeavesPrintAndTakesCtrlShiftF12)
     TempHome home;
     TProgram program({QStringLiteral("log"), QStringLiteral("-HotKey")});
     ASSERT_TRUE(WaitForLog(QStringLiteral("Running, trigger Ctrl+Shift+F12")));
+    WaitForProgramWindow(program);
     TFocusWindow window;
 
     const QList<int> reached = PressAndSync(
