@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
+#include <turbojpeg.h>
 
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -144,6 +146,46 @@ TEST(DecodeJpegScaled, ScalesInTheDctDomain)
     EXPECT_TRUE(DecodeJpegScaled("not a jpeg", {64, 64}, &full).isNull());
     EXPECT_FALSE(full.isValid());
     EXPECT_TRUE(DecodeJpegScaled(jpeg.left(40), {64, 64}).isNull());
+}
+
+} // namespace
+
+namespace {
+
+// TurboJPEG's own encode of the whole picture in one piece.
+QByteArray EncodeInOnePiece(const QImage& image, int quality)
+{
+    tjhandle handle = tjInitCompress();
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    tjCompress2(handle, image.constBits(), image.width(), int(image.bytesPerLine()), image.height(), TJPF_BGRX,
+                &buffer, &size, TJSAMP_420, quality, 0);
+    QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    tjFree(buffer);
+    tjDestroy(handle);
+    return out;
+}
+
+TEST(EncodeJpegData, LargePicturesJoinedFromTwoPartsDecodeAsOne)
+{
+    // Sizes that are and are not whole MCUs, and a height whose MCU rows are odd in number.
+    for (const QSize size : {QSize(1283, 803), QSize(1280, 800), QSize(1920, 1088), QSize(1000, 1009)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        const QImage photo = PhotoLike(size.width(), size.height());
+        const QByteArray joined = EncodeJpegData(photo, 80, QStringLiteral("tag"));
+        const QByteArray single = EncodeInOnePiece(photo, 80);
+        if (std::thread::hardware_concurrency() > 1) {
+            EXPECT_TRUE(joined.contains("\xFF\xDD\x00\x04")) << "encoded in two parts";
+        }
+        QImage a, b;
+        ASSERT_TRUE(a.loadFromData(joined, "JPEG"));
+        ASSERT_TRUE(b.loadFromData(single, "JPEG"));
+        EXPECT_EQ(a.size(), size);
+        EXPECT_EQ(MaxChannelDifference(a, b), 0);
+        QSize full;
+        EXPECT_EQ(MaxChannelDifference(DecodeJpegScaled(joined, {}, &full), DecodeJpegScaled(single, {}, &full)), 0);
+        EXPECT_EQ(ReadWithLibexif(joined).bytes, QByteArray("tag\0", 4));
+    }
 }
 
 } // namespace
