@@ -104,6 +104,22 @@ void BM_LoadAndReadRecords(benchmark::State& state)
     }
 }
 
+// A key that no record has yet (a file from an older version): every record gains an element.
+void BM_LoadAndAddAKeyToEveryRecord(benchmark::State& state)
+{
+    const QString file = CatalogFile();
+    for (auto _ : state) {
+        IDocumentPtr doc = CreateDocument();
+        doc->Load(file);
+        INodesPtr list = doc->Root()->FindNode(QStringLiteral("images"))->Nodes();
+        const int count = list->Count();
+        int64_t sum = 0;
+        for (int i = 0; i < count; ++i)
+            sum += list->Item(i)->Filer()->ReadInteger(QStringLiteral("rating"), 3, true);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void BM_ReadRecords(benchmark::State& state)
 {
     IDocumentPtr doc = CreateDocument();
@@ -223,6 +239,7 @@ BENCHMARK(BM_RawParseAndWalk)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_LoadAndReadRecords)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_LoadAndAddAKeyToEveryRecord)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_RawSave)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(BM_QuickPos)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Repetitions(5);

@@ -392,6 +392,7 @@ void Unlink(const TStatePtr& state, xmlNodePtr node)
 {
     if (!node->parent)
         return;
+    TouchChildList(node->parent);
     xmlUnlinkNode(node);
     state->Detached.insert(node);
     ++state->Version;
@@ -441,6 +442,7 @@ void LinkBefore(const TStatePtr& state, xmlNodePtr parent, xmlNodePtr node, xmlN
     else
         parent->last = node;
     state->Detached.erase(node);
+    TouchChildList(parent);
     ++state->Version;
 }
 

@@ -55,7 +55,18 @@ xmlNodePtr FindFirst(xmlNodePtr from, const QString& path);
 std::vector<xmlNodePtr> FindAll(xmlNodePtr from, const QString& path);
 xmlNodePtr ForcePath(const TStatePtr& state, xmlNodePtr from, const QString& path);
 
-// Node making and tree editing; each keeps Detached and Version up to date.
+// A count of the changes of node's own child list, kept in the node's application field; a
+// list of children is current while it is unchanged.
+inline quintptr ChildListVersion(xmlNodePtr node)
+{
+    return reinterpret_cast<quintptr>(node->_private);
+}
+inline void TouchChildList(xmlNodePtr node)
+{
+    node->_private = reinterpret_cast<void*>(ChildListVersion(node) + 1);
+}
+
+// Node making and tree editing; each keeps Detached and the versions up to date.
 xmlNodePtr NewElement(const TStatePtr& state, const QString& name);
 xmlNodePtr NewInstruction(const TStatePtr& state, const QString& name, const QString& data);
 void Unlink(const TStatePtr& state, xmlNodePtr node);

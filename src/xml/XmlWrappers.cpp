@@ -201,17 +201,20 @@ public:
     }
 
 private:
-    // The children (or matches) as of now; made again after any change of the tree.
+    // The children (or matches) as of now. Children are listed again after a change of the
+    // parent's own child list (so filling the records of a long list stays linear); matches
+    // after any change of the tree.
     const std::vector<xmlNodePtr>& List()
     {
-        if (!m_valid || m_version != m_state->Version) {
+        const quint64 version = m_search ? m_state->Version : ChildListVersion(m_parent);
+        if (!m_valid || m_version != version) {
             m_cache.clear();
             if (m_search)
                 m_cache = FindAll(m_parent, m_path);
             else
                 for (xmlNodePtr n = m_parent->children; n; n = n->next)
                     m_cache.push_back(n);
-            m_version = m_state->Version;
+            m_version = version;
             m_valid = true;
         }
         return m_cache;
