@@ -102,9 +102,18 @@ void TCatalog::LoadCatalog()
     const INodePtr images = Catalog->ForceRoot(QStringLiteral("cache"))->ForceNode(kImages);
     const INodesPtr children = images->Nodes();
     const int count = children->Count();
-    AllItems.SetCapacity(count);
-    for (int i = 0; i < count; ++i)
-        AllItems.Add(NewSnapItem(children->Item(i)));
+    // One block for all loaded items: they lie together in memory and share one reference
+    // count, which keeps filtering and sorting a large catalog fast.
+    auto block = std::make_shared<std::vector<TSnapItem>>(size_t(count));
+    std::vector<ISnapItemPtr> items;
+    items.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        TSnapItem& item = (*block)[size_t(i)];
+        item.SetNode(children->Item(i));
+        ReadValues(item);
+        items.emplace_back(block, &item);
+    }
+    AllItems.Assign(std::move(items));
     VisibleItems.FilteredCopy(AllItems);
     m_host->SetRowCount(count);
 }
@@ -153,6 +162,7 @@ void TCatalog::ReadValues(TSnapItem& item)
     } else {
         item.SetTags(tags);
     }
+    TSnapItem::ValuesChanged();
 }
 
 ISnapItemPtr TCatalog::NewSnapItem(const INodePtr& node)
@@ -271,38 +281,32 @@ void TCatalog::SetSortIndex(int index)
     Sort();
 }
 
+// The same as the filtered copy of AllItems followed by Sort, done on the find index.
 void TCatalog::Refresh()
 {
-    const TFindFilter filter = TFindFilter::Parse(m_findText);
-    if (filter.IsEmpty())
-        VisibleItems.FilteredCopy(AllItems);
-    else
-        VisibleItems.FilteredCopy(AllItems, [&](const ISnapItemPtr& item) { return filter.Passes(item->Self()->Values); });
+    m_findIndex.Update(AllItems);
+    VisibleItems.Assign(m_findIndex.Select(TFindFilter::Parse(m_findText), m_sortIndex));
     m_host->SetRowCount(VisibleItems.Count());
-    Sort();
+    m_host->SetCurrentRow(0);
+    m_host->Repaint();
 }
 
 namespace {
-// The first four UTF-16 units of a key packed for a quick first comparison.
 struct TNameSortKey
 {
-    quint64 Prefix;
+    TNamePrefix Prefix;
     const QString* Key;
 };
-TNameSortKey NameSortKey(const QString& key)
-{
-    quint64 prefix = 0;
-    for (int i = 0; i < 4; ++i)
-        prefix = (prefix << 16) | (i < key.size() ? key.at(i).unicode() : 0);
-    return {prefix, &key};
-}
 } // namespace
 
 void TCatalog::Sort()
 {
     switch (m_sortIndex) {
     case soName:
-        VisibleItems.SortByKey([](ISnapItem& item) { return NameSortKey(item.Self()->Values.Key); },
+        VisibleItems.SortByKey([](ISnapItem& item) {
+                                   const QString& key = item.Self()->Values.Key;
+                                   return TNameSortKey{NamePrefix(key), &key};
+                               },
                                [](const TNameSortKey& a, const TNameSortKey& b) {
                                    if (a.Prefix != b.Prefix)
                                        return a.Prefix < b.Prefix;

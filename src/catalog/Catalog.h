@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/FindFilter.h"
+#include "catalog/FindIndex.h"
 #include "catalog/OrganizerHost.h"
 #include "catalog/SnapItem.h"
 #include "catalog/SortInterfaceList.h"
@@ -106,6 +107,7 @@ public:
 private:
     void ReadValues(TSnapItem& item);
 
+    TFindIndex m_findIndex;
     TOrganizerHost m_defaultHost;
     TOrganizerHost* m_host;
     QString m_fileName;

@@ -23,7 +23,15 @@ struct TFindTerm
     QString Text;      // the term, "+" joined without blanks
     QString CommaText; // the same with a leading ","
     bool Negated = false;
+    QStringList Parts; // CommaText split at "+" when Text holds one; empty otherwise
+    quint64 TextMask = 0, CommaTextMask = 0;
+    std::vector<quint64> PartMasks;
 };
+
+// A 64-bit summary of which characters a text holds (bit c mod 64 for character c). A text
+// cannot contain a needle whose summary has a bit its own lacks, which rules most records
+// out before any search.
+quint64 CharMask(QStringView text);
 
 struct TFindFilter
 {
@@ -35,12 +43,21 @@ struct TFindFilter
     bool IsEmpty() const { return Terms.empty() && !UntaggedOnly && Restriction == TSourceKind::Other; }
     // Whether the record is shown: the term predicate when there are terms, else the untagged
     // predicate, else the source predicate, else every record.
-    bool Passes(const TSnapValues& item) const;
+    bool Passes(const TSnapValues& item) const
+    {
+        return Passes(item.SourceKind, item.Tags.isEmpty(), item.Key, item.TagKey);
+    }
+    // keyMask and tagMask: CharMask of key and tagKey, when known.
+    bool Passes(TSourceKind source, bool untagged, QStringView key, QStringView tagKey,
+                quint64 keyMask = ~quint64(0), quint64 tagMask = ~quint64(0)) const;
 
 private:
-    bool SourcePasses(const TSnapValues& item) const;
-    bool TermsPass(const TSnapValues& item) const;
+    bool SourcePasses(TSourceKind source) const { return Restriction == TSourceKind::Other || source == Restriction; }
+    bool TermsPass(QStringView key, QStringView tagKey, quint64 keyMask, quint64 tagMask) const;
 };
+
+// Whether needle occurs in text, comparing exactly (both sides are upper-cased already).
+bool ContainsExact(QStringView text, QStringView needle);
 
 // The sort orders of the organizer's sort box.
 enum TSortOrder { soDate = 0, soName = 1, soSize = 2 };

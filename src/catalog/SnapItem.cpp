@@ -2,35 +2,56 @@
 
 #include "xml/TextFunctions.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<quint64> ValuesGeneration{0};
+}
+
+quint64 TSnapItem::Generation()
+{
+    return ValuesGeneration.load(std::memory_order_relaxed);
+}
+
+void TSnapItem::ValuesChanged()
+{
+    ValuesGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 void TSnapItem::SetName(const QString& value)
 {
     m_node->Filer()->WriteString(QStringLiteral("name"), value);
     Values.Name = value;
     Values.Key = KeyOfName(value);
+    ValuesChanged();
 }
 
 void TSnapItem::SetSize(qint32 value)
 {
     m_node->Filer()->WriteInteger(QStringLiteral("size"), value);
     Values.Size = value;
+    ValuesChanged();
 }
 
 void TSnapItem::SetWidth(qint32 value)
 {
     m_node->Filer()->WriteInteger(QStringLiteral("width"), value);
     Values.Width = value;
+    ValuesChanged();
 }
 
 void TSnapItem::SetHeight(qint32 value)
 {
     m_node->Filer()->WriteInteger(QStringLiteral("height"), value);
     Values.Height = value;
+    ValuesChanged();
 }
 
 void TSnapItem::SetDate(TDateTime value)
 {
     m_node->Filer()->WriteDateTime(QStringLiteral("date"), value);
     Values.Date = value;
+    ValuesChanged();
 }
 
 void TSnapItem::SetTags(const QString& text)
@@ -38,12 +59,14 @@ void TSnapItem::SetTags(const QString& text)
     WriteTags(m_node, text);
     Values.Tags = ReadTags(m_node);
     Values.TagKey = TagKeyOf(Values.Tags);
+    ValuesChanged();
 }
 
 void TSnapItem::SetSourceCache(const QString& source)
 {
     Values.Source = source;
     Values.SourceKind = SourceKindOf(source);
+    ValuesChanged();
 }
 
 QString ReadTags(const INodePtr& node)

@@ -64,7 +64,13 @@ public:
     // Records a "source" value written to the element (by the catalog's own writers).
     void SetSourceCache(const QString& source);
 
+    // Read freely; change only through the writers above (or call ValuesChanged after), so
+    // the organizer's find index sees the change.
     TSnapValues Values;
+
+    // A process-wide count of changes to any item's values.
+    static quint64 Generation();
+    static void ValuesChanged();
 
 private:
     INodePtr m_node;

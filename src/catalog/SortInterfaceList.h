@@ -44,12 +44,14 @@ public:
     void Put(int index, Ref item)
     {
         Guard g(m_lock);
+        ++m_version;
         check(index);
         m_items[size_t(index)] = std::move(item);
     }
     void SetCapacity(int capacity)
     {
         Guard g(m_lock);
+        ++m_version;
         if (capacity < int(m_items.size()))
             throw std::out_of_range("List capacity out of bounds");
         m_items.reserve(size_t(capacity));
@@ -58,6 +60,7 @@ public:
     void SetCount(int count)
     {
         Guard g(m_lock);
+        ++m_version;
         if (count < 0)
             throw std::out_of_range("List count out of bounds");
         m_items.resize(size_t(count));
@@ -65,17 +68,20 @@ public:
     void Clear()
     {
         Guard g(m_lock);
+        ++m_version;
         m_items.clear();
     }
     void Delete(int index)
     {
         Guard g(m_lock);
+        ++m_version;
         check(index);
         m_items.erase(m_items.begin() + index);
     }
     void Exchange(int a, int b)
     {
         Guard g(m_lock);
+        ++m_version;
         check(a);
         check(b);
         std::swap(m_items[size_t(a)], m_items[size_t(b)]);
@@ -90,12 +96,14 @@ public:
     int Add(Ref item)
     {
         Guard g(m_lock);
+        ++m_version;
         m_items.push_back(std::move(item));
         return int(m_items.size()) - 1;
     }
     void Insert(int index, Ref item)
     {
         Guard g(m_lock);
+        ++m_version;
         if (index < 0 || index > int(m_items.size()))
             throw std::out_of_range("List index out of bounds");
         m_items.insert(m_items.begin() + index, std::move(item));
@@ -110,8 +118,10 @@ public:
     {
         Guard g(m_lock);
         const int index = IndexOf(item);
-        if (index >= 0)
+        if (index >= 0) {
             m_items.erase(m_items.begin() + index);
+            ++m_version;
+        }
         return index;
     }
     void Lock() const { m_lock.lock(); }
@@ -124,6 +134,7 @@ public:
         std::scoped_lock both(m_lock, source.m_lock);
         if (&source == this)
             return;
+        ++m_version;
         m_items.clear();
         m_items.reserve(source.m_items.size());
         m_items.insert(m_items.end(), source.m_items.begin(), source.m_items.end());
@@ -132,6 +143,7 @@ public:
     void FilteredCopy(const TSortInterfaceList& source, Predicate&& pass)
     {
         std::scoped_lock both(m_lock, source.m_lock);
+        ++m_version;
         if (&source == this) {
             std::erase_if(m_items, [&](const Ref& item) { return !pass(item); });
             return;
@@ -142,11 +154,28 @@ public:
                 m_items.push_back(item);
     }
 
+    // Replaces the whole content.
+    void Assign(std::vector<Ref>&& items)
+    {
+        Guard g(m_lock);
+        ++m_version;
+        m_items = std::move(items);
+    }
+
+    // Changes with every change of membership or order, so caches built from the list can
+    // tell that they are stale.
+    quint64 Version() const
+    {
+        Guard g(m_lock);
+        return m_version;
+    }
+
     // Unstable sort with a three-way compare (negative, zero, positive).
     template <class Compare>
     void Sort(Compare&& compare)
     {
         Guard g(m_lock);
+        ++m_version;
         std::sort(m_items.begin(), m_items.end(),
                   [&](const Ref& a, const Ref& b) { return compare(a, b) < 0; });
     }
@@ -157,6 +186,7 @@ public:
     void SortByKey(KeyOf&& keyOf, KeyLess&& keyLess)
     {
         Guard g(m_lock);
+        ++m_version;
         using Key = std::decay_t<decltype(keyOf(*m_items.front()))>;
         std::vector<std::pair<Key, size_t>> indexed;
         indexed.reserve(m_items.size());
@@ -198,4 +228,5 @@ private:
 
     mutable QRecursiveMutex m_lock;
     std::vector<Ref> m_items;
+    quint64 m_version = 0;
 };

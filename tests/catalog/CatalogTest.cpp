@@ -269,6 +269,13 @@ TEST_F(CatalogFixture, FindTextChangesRefreshOnlyWhenTheKeyChanges)
     EXPECT_FALSE(catalog->SetFindText(QStringLiteral(" RED ,")));
     EXPECT_TRUE(catalog->SetFindText(QString()));
     EXPECT_EQ(catalog->FoundMessage(), "Found 2 pixshelfs");
+    // A refresh sees records added and tags changed since the last one.
+    catalog->SetFindText(QStringLiteral("red"));
+    AddRecord(QStringLiteral("c.jpg"), QStringLiteral("ftp"), QStringLiteral("reddish"));
+    catalog->AllItems.Get(1)->SetTags(QStringLiteral("redder"));
+    catalog->AllItems.Get(0)->SetTags(QStringLiteral("blue"));
+    catalog->Refresh();
+    EXPECT_EQ(VisibleNames(), QStringList({"b.jpg", "c.jpg"}));
 }
 
 TEST_F(CatalogFixture, SortOrders)

@@ -106,6 +106,30 @@ TEST(FindText, Normalized)
         EXPECT_EQ(NormalizeFindText(QString::fromUtf8(text)), QString::fromUtf8(key)) << text;
 }
 
+TEST(FindText, ContainsExactAgreesWithQt)
+{
+    // Every needle length at every position of texts long enough to cross the eight-wide
+    // blocks, and near misses that share the first and last character.
+    const QString base = QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij");
+    for (int length = 1; length <= base.size(); length += 3) {
+        const QString text = base.left(length);
+        for (int from = 0; from < length; ++from)
+            for (int n = 1; from + n <= length; ++n) {
+                const QString needle = text.mid(from, n);
+                ASSERT_TRUE(ContainsExact(text, needle)) << length << " " << from << " " << n;
+                QString miss = needle;
+                if (n > 2) {
+                    miss[n / 2] = u'#';
+                    ASSERT_EQ(ContainsExact(text, miss), text.contains(miss)) << length << " " << from << " " << n;
+                }
+            }
+        EXPECT_FALSE(ContainsExact(text, QString(text + u'!')));
+        EXPECT_TRUE(ContainsExact(text, QString()));
+    }
+    EXPECT_TRUE(ContainsExact(u",RED,CAR", u",CAR"));
+    EXPECT_FALSE(ContainsExact(u",REDWOOD", u",WOOD"));
+}
+
 TEST(FindText, FoundText)
 {
     EXPECT_EQ(FoundText(1), "Found 1 pixshelf");

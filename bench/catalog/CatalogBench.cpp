@@ -1,0 +1,171 @@
+// The catalog at a hundred thousand records: loading (with every record's normalisation)
+// and saving beside libxml2's own parse and save of the same file, the organizer's refresh
+// for typical find texts, and each sort order.
+#include "catalog/Catalog.h"
+#include "xml/TextForms.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int RecordCount = 100000;
+
+// A catalog.db as years of use leave it: hashed names, both sources, a few tags per record,
+// some records untagged, dates over three years.
+QByteArray MakeCatalogText()
+{
+    std::mt19937 random(42);
+    const char* tagSets[] = {"new", "red,car", "old", "", "sync", "import,red", "upload", "new,old",
+                             "holiday,beach", "work", "", "car"};
+    QString text;
+    text.reserve(RecordCount * 260);
+    text += QStringLiteral("<cache><images>");
+    for (int i = 0; i < RecordCount; ++i) {
+        const QString name = QString::fromLatin1(
+            QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex()) + QStringLiteral(".jpg");
+        const double date = 45000 + std::uniform_real_distribution<double>(0, 1100)(random);
+        text += QStringLiteral("<image><name>") + name + QStringLiteral("</name><source>")
+            + (random() % 5 < 3 ? QStringLiteral("disk") : QStringLiteral("ftp"))
+            + QStringLiteral("</source><date>") + DateTimeToText(std::round(date * 86400) / 86400)
+            + QStringLiteral("</date><size>") + QString::number(20000 + random() % 900000)
+            + QStringLiteral("</size><width>") + QString::number(200 + random() % 1800)
+            + QStringLiteral("</width><height>") + QString::number(150 + random() % 1000)
+            + QStringLiteral("</height><tags>");
+        for (const QString& tag : QString::fromLatin1(tagSets[random() % std::size(tagSets)]).split(u',', Qt::SkipEmptyParts))
+            text += QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
+        text += QStringLiteral("</tags></image>");
+    }
+    text += QStringLiteral("</images></cache>");
+    return text.toUtf8();
+}
+
+struct Shared
+{
+    QTemporaryDir dir;
+    QString path;
+    std::unique_ptr<TCatalog> catalog; // loaded once for the refresh and sort runs
+
+    Shared()
+    {
+        path = dir.filePath(QStringLiteral("cache.db"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(MakeCatalogText()) < 0)
+            qFatal("cannot write the benchmark catalog");
+        file.close();
+        catalog = std::make_unique<TCatalog>(nullptr, path, dir.filePath(QStringLiteral("Cache/")));
+        catalog->LoadCatalog();
+    }
+};
+
+Shared& Data()
+{
+    static Shared shared;
+    return shared;
+}
+
+void BM_LoadCatalog(benchmark::State& state)
+{
+    const QString path = Data().path;
+    for (auto _ : state) {
+        TCatalog catalog(nullptr, path, Data().dir.filePath(QStringLiteral("Cache/")));
+        catalog.LoadCatalog();
+        benchmark::DoNotOptimize(catalog.AllItems.Count());
+    }
+}
+
+void BM_SaveCatalog(benchmark::State& state)
+{
+    TCatalog catalog(nullptr, Data().dir.filePath(QStringLiteral("saved.db")), Data().dir.filePath(QStringLiteral("Cache/")));
+    catalog.LoadCatalog();
+    catalog.Catalog = Data().catalog->Catalog;
+    for (auto _ : state)
+        catalog.SaveCatalog();
+}
+
+int WalkElements(xmlNodePtr node)
+{
+    int count = 0;
+    for (xmlNodePtr child = node->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE)
+            count += 1 + WalkElements(child);
+    return count;
+}
+
+void BM_RawLibxml2ParseAndWalk(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(Data().path);
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadFile(path.constData(), nullptr, XML_PARSE_NOBLANKS);
+        benchmark::DoNotOptimize(WalkElements(xmlDocGetRootElement(doc)));
+        xmlFreeDoc(doc);
+    }
+}
+
+void BM_RawLibxml2Save(benchmark::State& state)
+{
+    const QByteArray path = QFile::encodeName(Data().path);
+    const QByteArray target = QFile::encodeName(Data().dir.filePath(QStringLiteral("raw.db")));
+    xmlDocPtr doc = xmlReadFile(path.constData(), nullptr, XML_PARSE_NOBLANKS);
+    for (auto _ : state)
+        xmlSaveFile(target.constData(), doc);
+    xmlFreeDoc(doc);
+}
+
+void BM_Refresh(benchmark::State& state, const char* findText)
+{
+    TCatalog& catalog = *Data().catalog;
+    catalog.SetSortIndex(soDate);
+    catalog.SetFindText(QString::fromLatin1(findText));
+    for (auto _ : state)
+        catalog.Refresh();
+    state.counters["shown"] = catalog.VisibleItems.Count();
+    catalog.SetFindText(QString());
+}
+
+void BM_Sort(benchmark::State& state, TSortOrder order)
+{
+    TCatalog& catalog = *Data().catalog;
+    catalog.SetFindText(QString());
+    catalog.SetSortIndex(order);
+    for (auto _ : state) {
+        state.PauseTiming();
+        catalog.VisibleItems.FilteredCopy(catalog.AllItems); // unsorted, in document order
+        state.ResumeTiming();
+        catalog.Sort();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_RawLibxml2ParseAndWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_SaveCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_RawLibxml2Save)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK_CAPTURE(BM_Refresh, disk, "DISK:")->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK_CAPTURE(BM_Refresh, red, "RED")->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK_CAPTURE(BM_Refresh, red_car, "RED+CAR")->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK_CAPTURE(BM_Refresh, untagged, "!")->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK_CAPTURE(BM_Refresh, not_old_new, "!OLD,NEW")->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK_CAPTURE(BM_Refresh, no_match, "QWERTYUIOPAS")->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK_CAPTURE(BM_Sort, date, soDate)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK_CAPTURE(BM_Sort, name, soName)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK_CAPTURE(BM_Sort, size, soSize)->Unit(benchmark::kMillisecond)->Repetitions(9);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
