@@ -54,11 +54,12 @@ const char* ScaleKey(int index)
     }
 }
 
-// The document was unreadable as XML: keep it under a dated name so nothing is lost, and tell
+// The file could not be read or is not XML: keep it under a dated name so nothing is lost, and tell
 // the user once.
 void SetAsideDamaged(const QString& path)
 {
-    if (QFileInfo(path).size() == 0)
+    const QFileInfo file(path);
+    if (!file.isFile() || file.size() == 0)
         return;
     const QString kept = SetAsideDamagedFile(path);
     const QString text = kept.isEmpty()
@@ -94,7 +95,8 @@ void LoadSettings(TSettingsState& state)
 {
     const QString path = SettingsFileName();
     state.SettingsDocument = CreateDocument();
-    if (state.SettingsDocument->Load(path) == lrMalformed)
+    const TLoadResult loaded = state.SettingsDocument->Load(path);
+    if (loaded == lrMalformed || loaded == lrUnreadable)
         SetAsideDamaged(path);
     IFilerPtr filer = SettingsFiler(state);
 
