@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -135,8 +136,14 @@ QByteArray EncodePngFast(const QImage& source)
     }
     {
         std::vector<std::jthread> workers;
-        for (int i = 1; i < bands; ++i)
-            workers.emplace_back([&image, alpha, &part = parts[size_t(i)]] { CompressBand(image, alpha, part); });
+        for (int i = 1; i < bands; ++i) {
+            auto band = [&image, alpha, &part = parts[size_t(i)]] { CompressBand(image, alpha, part); };
+            try {
+                workers.emplace_back(band);
+            } catch (const std::system_error&) { // no thread to be had: do it here
+                band();
+            }
+        }
         CompressBand(image, alpha, parts[0]);
     }
 

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -235,12 +236,17 @@ QByteArray EncodeInTwoParts(const QImage& source, int pixelFormat, int subsampli
 
     const int bytesPerLine = int(source.bytesPerLine());
     QByteArray top;
-    std::thread worker([&] {
-        const EncodedRows part = EncodeRows(source.constBits(), width, bytesPerLine, topRows, pixelFormat,
-                                            subsampling, quality);
-        if (part.data)
-            top = QByteArray(reinterpret_cast<const char*>(part.data), qsizetype(part.size));
-    });
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            const EncodedRows part = EncodeRows(source.constBits(), width, bytesPerLine, topRows, pixelFormat,
+                                                subsampling, quality);
+            if (part.data)
+                top = QByteArray(reinterpret_cast<const char*>(part.data), qsizetype(part.size));
+        });
+    } catch (const std::system_error&) {
+        return {}; // no second thread: one piece after all
+    }
     const EncodedRows bottom = EncodeRows(source.constBits() + qsizetype(topRows) * bytesPerLine, width,
                                           bytesPerLine, height - topRows, pixelFormat, subsampling, quality);
     worker.join();

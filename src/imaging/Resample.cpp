@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -136,8 +137,13 @@ void InParallel(int rows, qint64 work, Pass pass)
         return;
     }
     std::vector<std::jthread> workers;
-    for (int i = 1; i < parts; ++i)
-        workers.emplace_back(pass, rows * i / parts, rows * (i + 1) / parts);
+    for (int i = 1; i < parts; ++i) {
+        try {
+            workers.emplace_back(pass, rows * i / parts, rows * (i + 1) / parts);
+        } catch (const std::system_error&) { // no thread to be had: do it here
+            pass(rows * i / parts, rows * (i + 1) / parts);
+        }
+    }
     pass(0, rows / parts);
 }
 

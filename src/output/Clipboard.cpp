@@ -10,6 +10,7 @@
 #include <QImageWriter>
 #include <QUrl>
 
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -37,10 +38,15 @@ void TClipboardData::setPicture(const QImage& image, bool prepareInBackground)
         // A detached worker with its own copy of the picture: replacing the clipboard never waits
         // for an encoding nobody asked for.
         std::promise<QByteArray> promise;
-        m_png = promise.get_future().share();
-        std::thread([image, promise = std::move(promise)]() mutable {
-            promise.set_value(EncodePngFast(image));
-        }).detach();
+        std::shared_future<QByteArray> png = promise.get_future().share();
+        try {
+            std::thread([image, promise = std::move(promise)]() mutable {
+                promise.set_value(EncodePngFast(image));
+            }).detach();
+            m_png = png;
+        } catch (const std::system_error&) {
+            // No thread to be had: the PNG is made when it is asked for.
+        }
     }
 }
 
