@@ -45,12 +45,14 @@ bool CanShowWindows()
     return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// Before the event loop: on the terminal and, when there is a display, in a message box.
+// Errors before the event loop: on the terminal and, when there is a display, in a message box.
 int ReportFatal(int argc, char** argv, const QString& text)
 {
     std::fprintf(stderr, "pixshelf: %s\n", qPrintable(text));
-    if (CanShowWindows()) {
-        QApplication app(argc, argv);
+    std::unique_ptr<QApplication> own;
+    if (!qApp && CanShowWindows())
+        own = std::make_unique<QApplication>(argc, argv);
+    if (qApp) {
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Pixshelf"), text, QMessageBox::Ok);
         box.setObjectName(QStringLiteral("FatalMessage"));
         box.exec();
@@ -76,6 +78,35 @@ int ForwardToRunningCopy(int argc, char** argv, TRemoteRequest request)
         return 1;
     }
     return *code;
+}
+
+int RunMainWindow(TApplication& app, const std::optional<TRemoteRequest>& request, bool hotkeyMode,
+                  TKeyGrab::TResult trigger)
+{
+    auto form = std::make_unique<TMainForm>();
+    MainForm = form.get();
+    QObject::connect(form.get(), &TMainForm::Closed, &app, &QCoreApplication::quit);
+    TInstanceChannel channel;
+    if (!channel.Listen(RemoteChannelPath()))
+        WriteLog(QStringLiteral("No command channel: ") + channel.ErrorText());
+    if (trigger != TKeyGrab::TResult::grGrabbed)
+        form->TellPrintScreenUnavailable(trigger == TKeyGrab::TResult::grTaken);
+    if (request) {
+        // No copy was running: this copy answers the command itself, on its own terminal.
+        auto reply = std::make_shared<TRemoteReply>([](TRemoteReply::TKind kind, const QString& text, int) {
+            if (kind != TRemoteReply::rkExit)
+                PrintLine(kind == TRemoteReply::rkErr, text);
+        });
+        TRemoteRequest own = *request;
+        own.WorkingDirectory = QDir::currentPath();
+        DispatchRemoteRequest(own, std::move(reply));
+    }
+    WriteLog(hotkeyMode ? QStringLiteral("Running, trigger Ctrl+Shift+F12")
+                        : QStringLiteral("Running, trigger Print Screen"));
+    const int exitCode = app.exec();
+    // The window goes first, so its destruction saves everything while the program is whole.
+    form.reset();
+    return exitCode;
 }
 
 } // namespace
@@ -145,31 +176,11 @@ int RunPixshelf(int argc, char** argv)
         trigger = InstallPrintScreenHook();
 
     int exitCode = 0;
-    {
-        auto form = std::make_unique<TMainForm>();
-        MainForm = form.get();
-        QObject::connect(form.get(), &TMainForm::Closed, &app, &QCoreApplication::quit);
-        TInstanceChannel channel;
-        if (!channel.Listen(RemoteChannelPath()))
-            WriteLog(QStringLiteral("No command channel: ") + channel.ErrorText());
-        if (trigger != TKeyGrab::TResult::grGrabbed)
-            form->TellPrintScreenUnavailable(trigger == TKeyGrab::TResult::grTaken);
-        if (request) {
-            // No copy was running: this copy answers the command itself, on its own terminal.
-            auto reply = std::make_shared<TRemoteReply>(
-                [](TRemoteReply::TKind kind, const QString& text, int) {
-                    if (kind != TRemoteReply::rkExit)
-                        PrintLine(kind == TRemoteReply::rkErr, text);
-                });
-            TRemoteRequest own = *request;
-            own.WorkingDirectory = QDir::currentPath();
-            DispatchRemoteRequest(own, std::move(reply));
-        }
-        WriteLog(hotkeyMode ? QStringLiteral("Running, trigger Ctrl+Shift+F12")
-                            : QStringLiteral("Running, trigger Print Screen"));
-        exitCode = app.exec();
-        // The window goes first, so its destruction saves everything while the program is whole.
-        form.reset();
+    try {
+        exitCode = RunMainWindow(app, request, hotkeyMode, trigger);
+    } catch (const std::exception& error) {
+        // Raised while the window was made, before the event loop's own error display.
+        exitCode = ReportFatal(argc, argv, QString::fromUtf8(error.what()));
     }
     RemovePrintScreenHook();
     return exitCode;
