@@ -83,6 +83,18 @@ void BM_LoadCatalog(benchmark::State& state)
     }
 }
 
+// The document alone, without making the record objects: the share of LoadCatalog that
+// belongs to the XML layer.
+void BM_DocumentLoad(benchmark::State& state)
+{
+    const QString path = Data().path;
+    for (auto _ : state) {
+        IDocumentPtr document = CreateDocument();
+        document->Load(path);
+        benchmark::DoNotOptimize(document->Root());
+    }
+}
+
 void BM_SaveCatalog(benchmark::State& state)
 {
     TCatalog catalog(nullptr, Data().dir.filePath(QStringLiteral("saved.db")), Data().dir.filePath(QStringLiteral("Cache/")));
@@ -132,6 +144,19 @@ void BM_Refresh(benchmark::State& state, const char* findText)
     catalog.SetFindText(QString());
 }
 
+// The first refresh after a record changed: the find index is rebuilt.
+void BM_RefreshAfterChange(benchmark::State& state)
+{
+    TCatalog& catalog = *Data().catalog;
+    catalog.SetSortIndex(soDate);
+    catalog.SetFindText(QStringLiteral("RED"));
+    for (auto _ : state) {
+        TSnapItem::ValuesChanged();
+        catalog.Refresh();
+    }
+    catalog.SetFindText(QString());
+}
+
 void BM_Sort(benchmark::State& state, TSortOrder order)
 {
     TCatalog& catalog = *Data().catalog;
@@ -148,6 +173,7 @@ void BM_Sort(benchmark::State& state, TSortOrder order)
 } // namespace
 
 BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_RawLibxml2ParseAndWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_SaveCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_RawLibxml2Save)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
@@ -157,6 +183,7 @@ BENCHMARK_CAPTURE(BM_Refresh, red_car, "RED+CAR")->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_Refresh, untagged, "!")->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK_CAPTURE(BM_Refresh, not_old_new, "!OLD,NEW")->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK_CAPTURE(BM_Refresh, no_match, "QWERTYUIOPAS")->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_RefreshAfterChange)->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK_CAPTURE(BM_Sort, date, soDate)->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK_CAPTURE(BM_Sort, name, soName)->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK_CAPTURE(BM_Sort, size, soSize)->Unit(benchmark::kMillisecond)->Repetitions(9);

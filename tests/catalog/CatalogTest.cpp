@@ -7,6 +7,7 @@
 #include "xml/TextForms.h"
 
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace {
@@ -373,6 +374,39 @@ TEST_F(CatalogFixture, FailedSaveKeepsTheOldFileAndTheRecords)
     TCatalog reread(nullptr, CatalogPath(), Thumbs());
     reread.LoadCatalog();
     EXPECT_EQ(reread.AllItems.Count(), 2);
+}
+
+// A file system that fills up during the save. Mounting needs privileges the test may not
+// have; it is skipped then.
+TEST_F(CatalogFixture, SaveIntoAFullFileSystemKeepsTheOldFile)
+{
+    const QString mountPoint = home.path() + QStringLiteral("/small");
+    QDir().mkpath(mountPoint);
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                          QStringLiteral("size=16k"), QStringLiteral("tmpfs"), mountPoint});
+    if (!mount.waitForFinished() || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount
+    {
+        QString path;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
+    } unmount{mountPoint};
+
+    const QString path = mountPoint + QStringLiteral("/cache.db");
+    TCatalog small(&host, path, Thumbs());
+    small.LoadCatalog();
+    for (int i = 0; i < 5; ++i)
+        small.RecordTransferredFile({QStringLiteral("first%1.jpg").arg(i), QStringLiteral("disk"), 46000, 1, 1, 1}, QStringLiteral("a"));
+    small.SaveCatalog();
+    const QByteArray saved = ReadFile(path);
+    ASSERT_FALSE(saved.isEmpty());
+    for (int i = 0; i < 400; ++i)
+        small.RecordTransferredFile({QStringLiteral("more%1.jpg").arg(i), QStringLiteral("disk"), 46000, 1, 1, 1}, QStringLiteral("b"));
+    EXPECT_THROW(small.SaveCatalog(), EXmlError);
+    EXPECT_EQ(ReadFile(path), saved);
+    EXPECT_EQ(small.AllItems.Count(), 405);
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files), QStringList({"cache.db"})); // nothing left behind
 }
 
 } // namespace
