@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <climits>
 #include <stdexcept>
@@ -220,8 +221,11 @@ void TCatalog::AddRecord(const QString& source)
         ExistingItem.reset();
     }
     QDir().mkpath(Thumbnails());
-    // An unreadable picture leaves no thumbnail and records 0 by 0.
-    const QSize size = WriteThumbnail(FilePath, ThumbnailPath(name));
+    // An unreadable picture leaves no thumbnail and records 0 by 0; a thumbnail that cannot be
+    // written still leaves the picture's true size on record.
+    QSize size = WriteThumbnail(FilePath, ThumbnailPath(name));
+    if (!size.isValid())
+        size = QImageReader(FilePath).size();
     TRecordValues values;
     values.Name = name;
     values.Source = source;

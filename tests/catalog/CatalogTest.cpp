@@ -74,6 +74,20 @@ TEST_F(CatalogFixture, SmallCaptureKeepsItsSizeAndUnreadableOneRecordsNothingSiz
     EXPECT_FALSE(QFile::exists(Thumbs() + QStringLiteral("broken.jpg")));
 }
 
+TEST_F(CatalogFixture, UnwritableThumbnailStillRecordsThePictureSize)
+{
+    WriteFile(home.path() + QStringLiteral("/plainfile"), "x");
+    TCatalog blocked(&host, CatalogPath(), home.path() + QStringLiteral("/plainfile/Cache/"));
+    blocked.LoadCatalog();
+    blocked.FilePath = home.path() + QStringLiteral("/wide.jpg");
+    WriteJpeg(blocked.FilePath, 200, 100);
+    blocked.AddRecord(QStringLiteral("disk"));
+    const ISnapItemPtr item = blocked.FindItem(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(QSize(item->Width(), item->Height()), QSize(200, 100));
+    EXPECT_FALSE(QFile::exists(home.path() + QStringLiteral("/wide.jpg")));
+}
+
 TEST_F(CatalogFixture, RowThumbnailFromItsFileOrBlank)
 {
     const ISnapItemPtr real = AddRecord(QStringLiteral("real.jpg"), QStringLiteral("ftp"), {});
