@@ -1,5 +1,7 @@
 #include "imaging/Image.h"
 
+#include "imaging/Deflate.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -27,90 +29,53 @@ void PutChunk(QByteArray& out, const char* type, const QByteArray& data)
     PutBE32(out, quint32(crc));
 }
 
-// One band of rows: filtered with "Up" and deflated raw without searching for long-distance
-// matches, several times the speed of zlib's level 1. All bands but the last end with a sync flush, so the pieces join
-// into one stream, and each band's Adler-32 is combined afterwards.
+// One band of rows, filtered with "Up" and deflated on its own; all bands but the last end on a
+// byte boundary without a final block, so the pieces join into one stream, and their Adler-32
+// checksums are combined afterwards.
 struct Band
 {
     int firstRow = 0;
     int rows = 0;
     bool last = false;
-    QByteArray deflated;
+    std::vector<uint8_t> deflated;
     uLong adler = 1;
     qsizetype rawSize = 0;
     bool ok = false;
 };
 
-// The share of sampled pixels equal to the pixel above, which the Up filter turns into zeros.
-double FlatShare(const QImage& image, int firstRow, int rows)
-{
-    qint64 same = 0, total = 0;
-    for (int r = std::max(firstRow, 1); r < firstRow + rows; r += 16) {
-        const auto* above = reinterpret_cast<const QRgb*>(image.constScanLine(r - 1));
-        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(r));
-        for (int x = 0; x < image.width(); ++x)
-            same += row[x] == above[x];
-        total += image.width();
-    }
-    return total ? double(same) / double(total) : 1.0;
-}
-
 void CompressBand(const QImage& image, bool alpha, Band& band)
 {
     const int channels = alpha ? 4 : 3;
     const int width = image.width();
-    const qsizetype rowBytes = qsizetype(width) * channels;
-    const auto n = static_cast<size_t>(rowBytes);
-    std::vector<uint8_t> prev(n, 0), cur(n), line(n + 1);
-
-    z_stream z{};
-    // Screen contents (flat areas, runs of zeros after filtering) pack best with run-length
-    // matching; photo-like areas have no runs, and plain Huffman coding is a quarter faster there.
-    const int strategy = FlatShare(image, band.firstRow, band.rows) > 0.25 ? Z_RLE : Z_HUFFMAN_ONLY;
-    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, strategy) != Z_OK)
-        return;
-    band.deflated.resize(qsizetype(deflateBound(&z, uLong((rowBytes + 1) * band.rows))) + 64);
-    z.next_out = reinterpret_cast<Bytef*>(band.deflated.data());
-    z.avail_out = uInt(band.deflated.size());
-
-    if (band.firstRow > 0) { // the Up filter of the first row reads the row above
-        const auto* s = reinterpret_cast<const QRgb*>(image.constScanLine(band.firstRow - 1));
-        for (int x = 0; x < width; ++x) {
-            uint8_t* d = &prev[size_t(x) * size_t(channels)];
+    const size_t rowBytes = size_t(width) * size_t(channels);
+    std::vector<uint8_t> filtered;
+    filtered.resize((rowBytes + 1) * size_t(band.rows));
+    std::vector<uint8_t> prev(rowBytes, 0), cur(rowBytes);
+    auto unpack = [&](int row, std::vector<uint8_t>& to) {
+        const auto* s = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+        uint8_t* d = to.data();
+        for (int x = 0; x < width; ++x, d += channels) {
             d[0] = uint8_t(qRed(s[x]));
             d[1] = uint8_t(qGreen(s[x]));
             d[2] = uint8_t(qBlue(s[x]));
             if (alpha)
                 d[3] = uint8_t(qAlpha(s[x]));
         }
-    }
-    bool ok = true;
-    for (int r = 0; r < band.rows && ok; ++r) {
-        const auto* s = reinterpret_cast<const QRgb*>(image.constScanLine(band.firstRow + r));
-        for (int x = 0; x < width; ++x) {
-            uint8_t* d = &cur[size_t(x) * size_t(channels)];
-            d[0] = uint8_t(qRed(s[x]));
-            d[1] = uint8_t(qGreen(s[x]));
-            d[2] = uint8_t(qBlue(s[x]));
-            if (alpha)
-                d[3] = uint8_t(qAlpha(s[x]));
-        }
+    };
+    if (band.firstRow > 0) // the Up filter of the band's first row reads the row above
+        unpack(band.firstRow - 1, prev);
+    uint8_t* line = filtered.data();
+    for (int r = 0; r < band.rows; ++r, line += rowBytes + 1) {
+        unpack(band.firstRow + r, cur);
         line[0] = 2; // Up
-        for (qsizetype i = 0; i < rowBytes; ++i)
-            line[size_t(i) + 1] = uint8_t(cur[size_t(i)] - prev[size_t(i)]);
+        for (size_t i = 0; i < rowBytes; ++i)
+            line[i + 1] = uint8_t(cur[i] - prev[i]);
         std::swap(prev, cur);
-        band.adler = adler32(band.adler, line.data(), uInt(line.size()));
-        band.rawSize += qsizetype(line.size());
-        z.next_in = line.data();
-        z.avail_in = uInt(line.size());
-        const bool end = r + 1 == band.rows;
-        const int flush = end ? (band.last ? Z_FINISH : Z_SYNC_FLUSH) : Z_NO_FLUSH;
-        const int rc = deflate(&z, flush);
-        ok = (rc == Z_OK || rc == Z_STREAM_END || rc == Z_BUF_ERROR) && z.avail_in == 0;
     }
-    band.deflated.resize(band.deflated.size() - qsizetype(z.avail_out));
-    deflateEnd(&z);
-    band.ok = ok;
+    band.rawSize = qsizetype(filtered.size());
+    band.adler = adler32_z(1, filtered.data(), filtered.size());
+    DeflateFast(filtered.data(), filtered.size(), band.last, band.deflated);
+    band.ok = true;
 }
 
 } // namespace
@@ -148,12 +113,12 @@ QByteArray EncodePngFast(const QImage& source)
     }
 
     QByteArray idat;
-    idat.append("\x78\x01", 2); // zlib header: deflate, 32K window, fastest
+    idat.append("\x78\x01", 2); // zlib header: deflate, 32K window
     uLong adler = 1;
     for (const Band& band : parts) {
         if (!band.ok)
             return {};
-        idat.append(band.deflated);
+        idat.append(reinterpret_cast<const char*>(band.deflated.data()), qsizetype(band.deflated.size()));
         adler = adler32_combine(adler, band.adler, z_off_t(band.rawSize));
     }
     PutBE32(idat, quint32(adler));
