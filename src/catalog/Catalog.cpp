@@ -86,7 +86,11 @@ void TCatalog::LoadCatalog()
     Catalog = CreateDocument();
     const QString path = CatalogPath();
     const TLoadResult result = Catalog->Load(path);
-    if (result == lrMalformed || result == lrUnreadable) {
+    // A document of another kind (a settings file copied over it, say) would be replaced by
+    // the empty catalog at the next save: it is kept like a damaged one.
+    const INodePtr root = result == lrLoaded ? Catalog->Root() : nullptr;
+    const bool foreign = result == lrLoaded && (!root || root->Name() != u"cache");
+    if (result == lrMalformed || result == lrUnreadable || foreign) {
         // Never let the next save replace a catalog we could not read.
         const QString keptAs = SetAsideDamagedFile(path);
         if (keptAs.isEmpty()) {

@@ -357,6 +357,18 @@ TEST_F(CatalogFixture, DamagedCatalogIsSetAsideAndReported)
     EXPECT_TRUE(again.DamagedNotice().isEmpty());
 }
 
+TEST_F(CatalogFixture, ForeignDocumentIsSetAsideToo)
+{
+    const QByteArray foreign = "<settings><folder>/home/x</folder></settings>";
+    WriteFile(CatalogPath(), foreign);
+    catalog->LoadCatalog();
+    EXPECT_FALSE(catalog->DamagedNotice().isEmpty());
+    const QStringList kept = QDir(AppDir()).entryList({QStringLiteral("cache.db.damaged-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadFile(AppDir() + u'/' + kept.first()), foreign);
+    EXPECT_EQ(catalog->Catalog->Root()->Name(), "cache");
+}
+
 TEST_F(CatalogFixture, FailedSaveKeepsTheOldFileAndTheRecords)
 {
     AddRecord(QStringLiteral("kept.jpg"), QStringLiteral("disk"), {});
