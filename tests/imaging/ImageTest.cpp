@@ -147,6 +147,18 @@ TEST(EncodePngFast, DecodesToTheSamePixels)
         EXPECT_EQ(MaxChannelDifference(back, photo), 0);
     }
     EXPECT_TRUE(EncodePngFast(QImage()).isEmpty());
+
+    // Screen contents are mostly flat: they must come out small, or a paste moves megabytes.
+    QImage screen(1600, 900, QImage::Format_RGB32);
+    screen.fill(qRgb(240, 240, 240));
+    for (int y = 100; y < 800; y += 50)
+        for (int x = 0; x < 1600; ++x)
+            screen.setPixel(x, y, qRgb(x % 256, 0, 200));
+    const QByteArray png = EncodePngFast(screen);
+    EXPECT_LT(png.size(), 1600 * 900 * 3 / 40);
+    QImage back;
+    ASSERT_TRUE(back.loadFromData(png, "PNG"));
+    EXPECT_EQ(MaxChannelDifference(back, screen), 0);
 }
 
 } // namespace
