@@ -3,11 +3,32 @@
 #include "xml/XMLObjects.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
+
+namespace {
+
+// A save that was killed leaves its temporary ("<name>.XXXXXX") behind; the next good save of the
+// same file clears those that are clearly not in use any more.
+void RemoveStaleTemporaries(const QString& path)
+{
+    const QFileInfo target(path);
+    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    const QFileInfoList siblings = target.dir().entryInfoList({target.fileName() + QStringLiteral(".??????")},
+                                                              QDir::Files | QDir::Hidden);
+    for (const QFileInfo& sibling : siblings)
+        if (suffix.match(sibling.fileName().mid(target.fileName().size())).hasMatch() &&
+            sibling.lastModified() < before)
+            QFile::remove(sibling.filePath());
+}
+
+} // namespace
 
 void WriteFileAtomic(const QString& path, const QByteArray& data, int mode)
 {
@@ -28,6 +49,7 @@ void WriteFileAtomic(const QString& path, const QByteArray& data, int mode)
         fail(file.errorString());
     if (!file.commit())
         throw EXmlError(errno, QStringLiteral("Cannot save \"%1\": %2").arg(path, file.errorString()));
+    RemoveStaleTemporaries(path);
 }
 
 QString SetAsideDamagedFile(const QString& path)

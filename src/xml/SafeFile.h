@@ -7,7 +7,8 @@
 
 // Writes data to a temporary file beside path, flushes it to disk and renames it over path.
 // A failure (folder missing, not writable, disk full) raises EXmlError with the system's text
-// and leaves the old file as it was. mode: the permissions of the new file (-1 keeps those of
+// and leaves the old file as it was; after a good save, temporaries that a killed save left
+// beside path (older than a minute) are removed. mode: the permissions of the new file (-1 keeps those of
 // the file it replaces, or the default for a new one).
 void WriteFileAtomic(const QString& path, const QByteArray& data, int mode = -1);
 

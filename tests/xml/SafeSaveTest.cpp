@@ -1,6 +1,7 @@
 #include "xml/SafeFile.h"
 #include "xml/XMLObjects.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -127,6 +128,24 @@ TEST(SafeSave, ASaveKilledHalfWayLeavesTheOldOrTheNewFile)
         sawNew += marker == u"new";
     }
     EXPECT_GT(sawNew, 0); // the children did get to replace the file
+
+    // What the killed saves left behind goes with the next good save once it is old enough.
+    QDir folder(dir.path());
+    const QString fresh = dir.filePath(QStringLiteral("cache.db.Zz9Yy8"));
+    QFile(fresh).open(QIODevice::WriteOnly);
+    const QString unrelated = dir.filePath(QStringLiteral("cache.db.damaged-1"));
+    QFile(unrelated).open(QIODevice::WriteOnly);
+    for (const QFileInfo& left : folder.entryInfoList({QStringLiteral("cache.db.*")}, QDir::Files)) {
+        QFile file(left.filePath());
+        file.open(QIODevice::ReadWrite);
+        if (left.filePath() != fresh)
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+    }
+    BigDocument(QStringLiteral("new"), 10)->Save(path);
+    QStringList expected{QStringLiteral("cache.db"), QStringLiteral("cache.db.Zz9Yy8"), QStringLiteral("cache.db.damaged-1")};
+    QStringList files = folder.entryList(QDir::Files);
+    files.sort();
+    EXPECT_EQ(files, expected);
 }
 
 TEST(SafeSave, ModeAndSetAside)
