@@ -12,6 +12,7 @@
 #undef explicit
 
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -20,6 +21,8 @@ constexpr std::uint32_t KeysymPrint = 0xff61;
 constexpr std::uint32_t KeysymF12 = 0xffc9;
 constexpr std::uint32_t KeysymNumLock = 0xff7f;
 constexpr std::uint32_t KeysymScrollLock = 0xff14;
+constexpr std::uint32_t KeysymAltL = 0xffe9;
+constexpr std::uint32_t KeysymAltR = 0xffea;
 constexpr std::uint16_t ModifierBits = 0xff;
 
 struct FreeDeleter
@@ -50,18 +53,18 @@ std::vector<xcb_keycode_t> KeycodesOf(xcb_key_symbols_t* symbols, std::uint32_t 
     return result;
 }
 
-// Caps Lock is always the Lock modifier; Num Lock and Scroll Lock sit wherever the keymap puts
-// them, so their masks are looked up rather than assumed.
-std::uint16_t LockMasks(xcb_connection_t* connection, xcb_key_symbols_t* symbols)
+// The modifier bits the keymap gives to any of these keys (0 when none).
+std::uint16_t ModifierMaskOf(xcb_connection_t* connection, xcb_key_symbols_t* symbols,
+                             std::initializer_list<std::uint32_t> keysyms)
 {
-    std::uint16_t masks = XCB_MOD_MASK_LOCK;
+    std::uint16_t masks = 0;
     XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
         xcb_get_modifier_mapping_reply(connection, xcb_get_modifier_mapping(connection), nullptr));
     if (!mapping)
         return masks;
     const xcb_keycode_t* keycodes = xcb_get_modifier_mapping_keycodes(mapping.get());
     const int perModifier = mapping->keycodes_per_modifier;
-    for (std::uint32_t keysym : {KeysymNumLock, KeysymScrollLock}) {
+    for (std::uint32_t keysym : keysyms) {
         for (xcb_keycode_t code : KeycodesOf(symbols, keysym)) {
             for (int modifier = 0; modifier < 8; ++modifier) {
                 for (int i = 0; i < perModifier; ++i) {
@@ -136,13 +139,22 @@ TKeyGrab::TResult TKeyGrab::Grab()
     const std::vector<xcb_keycode_t> keycodes = KeycodesOf(symbols.get(), m_keysym);
     if (keycodes.empty())
         return m_result = TResult::grUnavailable;
-    m_locks = LockMasks(connection, symbols.get());
+    // Caps Lock is always the Lock modifier; Num Lock, Scroll Lock and Alt sit wherever the
+    // keymap puts them, so their bits are looked up rather than assumed.
+    m_locks = XCB_MOD_MASK_LOCK
+        | ModifierMaskOf(connection, symbols.get(), {KeysymNumLock, KeysymScrollLock});
+    const std::uint16_t alt = ModifierMaskOf(connection, symbols.get(), {KeysymAltL, KeysymAltR});
+    auto live = [alt](std::uint16_t mask) {
+        return (mask & KeyModifiers::Alt) && alt ? static_cast<std::uint16_t>((mask & ~KeyModifiers::Alt) | alt) : mask;
+    };
+    m_liveModifiers = live(m_modifiers);
+    m_liveOptional = live(m_optional);
 
     // Every subset of the optional and lock bits, each added to the required modifiers.
-    const std::uint16_t extra = (m_optional | m_locks) & ~m_modifiers & ModifierBits;
+    const std::uint16_t extra = (m_liveOptional | m_locks) & ~m_liveModifiers & ModifierBits;
     std::vector<std::uint16_t> combinations;
     for (std::uint16_t subset = extra;; subset = (subset - 1) & extra) {
-        combinations.push_back(m_modifiers | subset);
+        combinations.push_back(m_liveModifiers | subset);
         if (subset == 0)
             break;
     }
@@ -156,17 +168,20 @@ TKeyGrab::TResult TKeyGrab::Grab()
                                 xcb_grab_key_checked(connection, 0, root, combination, keycode,
                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)});
     bool taken = false;
+    bool failed = false;
     for (auto& [grab, cookie] : sent) {
         XcbReply<xcb_generic_error_t> error(xcb_request_check(connection, cookie));
-        if (error)
+        if (!error)
+            m_grabs.push_back(grab);
+        else if (error->error_code == XCB_ACCESS)
             taken = true;
         else
-            m_grabs.push_back(grab);
+            failed = true;
     }
-    if (taken) {
+    if (taken || failed) {
         // Half a key is worse than none: the holder keeps it whole.
         ReleaseGrabs();
-        return m_result = TResult::grTaken;
+        return m_result = taken ? TResult::grTaken : TResult::grUnavailable;
     }
     return m_result = TResult::grGrabbed;
 }
@@ -195,7 +210,7 @@ bool TKeyGrab::IsOurKey(std::uint32_t window, std::uint8_t keycode, std::uint16_
     const std::uint16_t modifiers = state & ModifierBits;
     for (const TGrab& grab : m_grabs) {
         if (grab.root == window && grab.keycode == keycode
-            && (modifiers & ~(m_optional | m_locks)) == m_modifiers)
+            && (modifiers & ~(m_liveOptional | m_locks)) == m_liveModifiers)
             return true;
     }
     return false;

@@ -18,7 +18,7 @@ public:
     enum class TResult {
         grGrabbed,     // every combination is ours
         grTaken,       // another client holds one of them; nothing of the key is grabbed
-        grUnavailable  // no X11 connection, or no keycode produces the key
+        grUnavailable  // no X11 connection, no keycode produces the key, or the server refused
     };
 
     // keysym is an X keysym; modifiers and optionalModifiers are X modifier masks.
@@ -51,6 +51,8 @@ private:
     std::uint16_t m_modifiers;
     std::uint16_t m_optional;
     std::uint16_t m_locks = 0;
+    std::uint16_t m_liveModifiers = 0; // m_modifiers and m_optional with Alt where the keymap has it
+    std::uint16_t m_liveOptional = 0;
     std::vector<TGrab> m_grabs;
     TResult m_result = TResult::grUnavailable;
     bool m_down = false;
@@ -69,7 +71,7 @@ TKeyGrab* PrintScreenHook(); // null when not installed
 // Ctrl+Shift+F12, the trigger of hotkey mode.
 TKeyGrab* CreateCaptureHotkey(QObject* parent);
 
-// The X modifier masks callers pass above.
+// The X modifier masks callers pass above; Alt stands for whichever modifier the keymap gives Alt.
 namespace KeyModifiers {
 constexpr std::uint16_t Shift = 1 << 0;
 constexpr std::uint16_t Control = 1 << 2;

@@ -216,6 +216,31 @@ TEST(TKeyGrab, FollowsTheKeyToItsNewKeycode)
     QTest::qWait(300);
 }
 
+TEST(TKeyGrab, AltIsWhereverTheKeymapPutsIt)
+{
+    auto modmap = [](const QStringList& expressions) {
+        QStringList arguments;
+        for (const QString& expression : expressions)
+            arguments << QStringLiteral("-e") << expression;
+        int code = -1;
+        TestXSession->run(QStringLiteral("xmodmap"), arguments, &code);
+        EXPECT_EQ(code, 0) << qPrintable(arguments.join(QLatin1Char(' ')));
+    };
+    modmap({QStringLiteral("remove mod1 = Alt_L Alt_R"), QStringLiteral("add mod3 = Alt_L Alt_R")});
+    {
+        TFocusWindow window;
+        TKeyGrab grab(0xff61, 0, KeyModifiers::Shift | KeyModifiers::Alt);
+        EXPECT_EQ(grab.Grab(), TKeyGrab::TResult::grGrabbed);
+        TCounter requests(&grab);
+        PressAndSync(window, {QStringLiteral("alt+Print"), QStringLiteral("ctrl+Print")});
+        EXPECT_EQ(requests.count, 1);
+        ASSERT_EQ(window.keys.size(), 1) << "Alt+Print with Alt on Mod3 went to the window";
+        EXPECT_EQ(window.keys.first().second, Qt::ControlModifier);
+    }
+    modmap({QStringLiteral("remove mod3 = Alt_L Alt_R"), QStringLiteral("add mod1 = Alt_L Alt_R")});
+    QTest::qWait(300);
+}
+
 TEST(TKeyGrab, CaptureHotkeyTakesCtrlShiftF12Only)
 {
     TFocusWindow window;
