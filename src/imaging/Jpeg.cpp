@@ -2,8 +2,6 @@
 
 #include <turbojpeg.h>
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
