@@ -1,6 +1,7 @@
 #include "shell/MainForm.h"
 
 #include "platform/KeyGrab.h"
+#include "shell/OrganizerBridge.h"
 #include "settings/AppPaths.h"
 #include "settings/CommandLine.h"
 #include "shell/TrayPicture.h"
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -80,6 +82,7 @@ void TMainForm::FormCreate()
         WriteLog(QStringLiteral("No notification area: showing the window"));
         show();
     }
+    ShowNotices();
     WriteLog(QStringLiteral("FormCreate"));
 }
 
@@ -92,12 +95,47 @@ void TMainForm::FormDestroy()
 
 void TMainForm::LoadDocuments()
 {
-    // The settings document and the catalog are loaded here.
+    LoadSettings(Settings);
+    if (const QString notice = TakeSetAsideNotice(); !notice.isEmpty())
+        m_notices << notice;
+    m_organizerHost = std::make_unique<TOrganizerBridge>(*this);
+    Catalog = std::make_unique<TCatalog>(m_organizerHost.get());
+    Catalog->LoadCatalog();
+    if (!Catalog->DamagedNotice().isEmpty())
+        m_notices << Catalog->DamagedNotice();
+    Catalog->Sort();
 }
 
 void TMainForm::SaveDocuments()
 {
-    // The settings document and the catalog are saved here.
+    const auto report = [](const char* what, const std::exception& error) {
+        // The window is going away (often at the end of the session): the terminal and the
+        // trace log are the places left to say it.
+        const QString text = QStringLiteral("Could not save the %1: %2")
+                                 .arg(QString::fromLatin1(what), QString::fromUtf8(error.what()));
+        WriteLog(text);
+        std::fprintf(stderr, "pixshelf: %s\n", qPrintable(text));
+    };
+    try {
+        SaveSettings(Settings);
+    } catch (const std::exception& error) {
+        report("settings", error);
+    }
+    try {
+        if (Catalog)
+            Catalog->SaveCatalog();
+    } catch (const std::exception& error) {
+        report("catalog", error);
+    }
+}
+
+void TMainForm::ShowNotices()
+{
+    for (const QString& notice : std::as_const(m_notices)) {
+        WriteLog(notice);
+        ShowBalloon(1, QStringLiteral("Pixshelf"), notice);
+    }
+    m_notices.clear();
 }
 
 bool TMainForm::AnyTransferBusy() const
@@ -149,6 +187,18 @@ void TMainForm::ShowNearTray()
     }
     raise();
     activateWindow();
+}
+
+void TMainForm::ShowStatus(const QString& text)
+{
+    // The status line comes with the window's pages; until then the text shows as the tray
+    // icon's tooltip for the same 3.5 seconds.
+    StatusText = text;
+    TrayIcon->setToolTip(text);
+    QTimer::singleShot(3500, this, [this, text] {
+        if (StatusText == text)
+            TrayIcon->setToolTip(QStringLiteral("Pixshelf"));
+    });
 }
 
 void TMainForm::PostCapture()

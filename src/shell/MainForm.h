@@ -1,12 +1,19 @@
 #pragma once
 
+#include "catalog/Catalog.h"
+#include "settings/SettingsDocument.h"
+
 #include <QPointer>
+#include <QStringList>
 #include <QSystemTrayIcon>
 #include <QWidget>
+
+#include <memory>
 
 class QAction;
 class QMenu;
 class TKeyGrab;
+class TOrganizerBridge;
 
 // The program's hub: created hidden with its tray icon, closed for real only by "Exit" or the
 // end of the session, and saved on the way out. Its handlers stay thin; the work lives in the
@@ -27,6 +34,9 @@ public:
     // Kind: 0 information, 1 warning, 2 error, 3 none. Shown for 3000 ms.
     void ShowBalloon(int kind, const QString& title, const QString& text);
     void ShowNearTray();
+    // A short confirmation for the status line; it clears itself after 3.5 seconds.
+    void ShowStatus(const QString& text);
+    QString StatusText;
 
     // WM_CAPTURE: asks for one capture from the event loop, never from inside the caller.
     void PostCapture();
@@ -37,6 +47,11 @@ public:
     void TellPrintScreenUnavailable(bool takenByAnother);
 
     int CaptureRequestCount() const { return m_captureRequests; }
+
+    // The settings document and the live values of the configure page.
+    TSettingsState Settings;
+    // The catalog of kept captures with the organizer's view of it.
+    std::unique_ptr<TCatalog> Catalog;
 
     QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* PopupMenu = nullptr;
@@ -54,10 +69,13 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
-    // Creation step: the settings document and the catalog are read here.
+    // Creation step: the settings document and the catalog are read here. What the user must
+    // learn about them (a damaged file set aside) waits in m_notices for the tray icon.
     void LoadDocuments();
-    // Destruction step: everything kept across runs is written here.
+    // Destruction step: everything kept across runs is written here. A failure is reported and
+    // does not keep the other document from being saved.
     void SaveDocuments();
+    void ShowNotices();
     bool AnyTransferBusy() const;
     void CancelTransfers();
 
@@ -66,6 +84,8 @@ private:
     void ManageMenuItemClick();
     void ExitMenuItemClick();
 
+    std::unique_ptr<TOrganizerBridge> m_organizerHost;
+    QStringList m_notices;
     QPointer<TKeyGrab> m_hotkey;
     bool m_captureTarget = false; // the Print Screen trigger posts to this window
     bool m_toldPrintUnavailable = false;

@@ -96,6 +96,49 @@ TEST(StartUp, TerminationSignalsCloseThroughTheSavingPath)
     }
 }
 
+TEST(StartUp, EndOfSessionLeavesCompleteSettingsAndCatalog)
+{
+    TempHome home;
+    TProgram program({QStringLiteral("log")});
+    ASSERT_TRUE(WaitForLog(Running));
+    StopWithSignal(program, SIGTERM);
+    EXPECT_EQ(program.exitCode(), 0);
+
+    QFile settings(SettingsFileName());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray text = settings.readAll();
+    for (const char* key : {"<capture>1</capture>", "<storage>0</storage>", "<compression>80</compression>",
+                            "<start>true</start>", "<tip>0</tip>"})
+        EXPECT_TRUE(text.contains(key)) << key;
+    EXPECT_TRUE(text.contains(QFile::encodeName(DefaultFolder() + QStringLiteral("/</folder>"))));
+    EXPECT_EQ(settings.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+
+    QFile catalog(CatalogFileName());
+    ASSERT_TRUE(catalog.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(catalog.readAll().startsWith("<cache><images"));
+}
+
+TEST(StartUp, DamagedCatalogIsSetAsideAndTheUserTold)
+{
+    TempHome home;
+    {
+        QFile catalog(CatalogFileName());
+        ASSERT_TRUE(catalog.open(QIODevice::WriteOnly));
+        catalog.write("<cache><images><image><name>a.jpg</name>"); // cut off mid-write
+    }
+    TProgram program({QStringLiteral("log")});
+    ASSERT_TRUE(WaitForLog(Running));
+    StopWithSignal(program, SIGTERM);
+    const QStringList aside = QDir(QFileInfo(CatalogFileName()).path())
+                                  .entryList({QStringLiteral("cache.db.damaged*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    bool told = false;
+    for (const QString& line : LogLines())
+        told = told || line.contains(aside.first());
+    EXPECT_TRUE(told) << "the notice names the file that was kept";
+}
+
 TEST(StartUp, ImportCopiesOverTheSettingsAndStartsNothing)
 {
     const struct
