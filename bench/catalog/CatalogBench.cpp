@@ -25,14 +25,16 @@ constexpr int RecordCount = 100000;
 QByteArray MakeCatalogText()
 {
     std::mt19937 random(42);
-    const char* tagSets[] = {"new", "red,car", "old", "", "sync", "import,red", "upload", "new,old",
-                             "holiday,beach", "work", "", "car"};
+    const char* tagSets[] = { "new", "red,car", "old", "", "sync", "import,red", "upload", "new,old",
+        "holiday,beach", "work", "", "car" };
     QString text;
     text.reserve(RecordCount * 260);
     text += QStringLiteral("<cache><images>");
     for (int i = 0; i < RecordCount; ++i) {
-        const QString name = QString::fromLatin1(
-            QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex()) + QStringLiteral(".jpg");
+        const QString name
+            = QString::fromLatin1(
+                  QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex())
+            + QStringLiteral(".jpg");
         const double date = 45000 + std::uniform_real_distribution<double>(0, 1100)(random);
         text += QStringLiteral("<image><name>") + name + QStringLiteral("</name><source>")
             + (random() % 5 < 3 ? QStringLiteral("disk") : QStringLiteral("ftp"))
@@ -41,7 +43,8 @@ QByteArray MakeCatalogText()
             + QStringLiteral("</size><width>") + QString::number(200 + random() % 1800)
             + QStringLiteral("</width><height>") + QString::number(150 + random() % 1000)
             + QStringLiteral("</height><tags>");
-        for (const QString& tag : QString::fromLatin1(tagSets[random() % std::size(tagSets)]).split(u',', Qt::SkipEmptyParts))
+        for (const QString& tag :
+            QString::fromLatin1(tagSets[random() % std::size(tagSets)]).split(u',', Qt::SkipEmptyParts))
             text += QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
         text += QStringLiteral("</tags></image>");
     }
@@ -97,7 +100,8 @@ void BM_DocumentLoad(benchmark::State& state)
 
 void BM_SaveCatalog(benchmark::State& state)
 {
-    TCatalog catalog(nullptr, Data().dir.filePath(QStringLiteral("saved.db")), Data().dir.filePath(QStringLiteral("Cache/")));
+    TCatalog catalog(nullptr, Data().dir.filePath(QStringLiteral("saved.db")),
+        Data().dir.filePath(QStringLiteral("Cache/")));
     catalog.LoadCatalog();
     catalog.Catalog = Data().catalog->Catalog;
     for (auto _ : state)

@@ -38,7 +38,8 @@ QString ReadTagsNormal(const INodePtr& node, bool& normal)
         if (i > 0)
             result += QStringLiteral(", ");
         result += text;
-        if (normal && (child->Name() != u"tag" || text.isEmpty() || text.contains(u',') || TrimBlanks(text) != text))
+        if (normal
+            && (child->Name() != u"tag" || text.isEmpty() || text.contains(u',') || TrimBlanks(text) != text))
             normal = false;
     }
     return result;
@@ -55,7 +56,9 @@ qint32 FileSize32(const QString& path)
 } // namespace
 
 TCatalog::TCatalog(TOrganizerHost* host, const QString& fileName, const QString& thumbnailFolder)
-    : m_host(host ? host : &m_defaultHost), m_fileName(fileName), m_thumbnailFolder(thumbnailFolder)
+    : m_host(host ? host : &m_defaultHost)
+    , m_fileName(fileName)
+    , m_thumbnailFolder(thumbnailFolder)
 {
     if (!m_thumbnailFolder.isEmpty() && !m_thumbnailFolder.endsWith(u'/'))
         m_thumbnailFolder += u'/';
@@ -95,11 +98,14 @@ void TCatalog::LoadCatalog()
         const QString keptAs = SetAsideDamagedFile(path);
         if (keptAs.isEmpty()) {
             m_saveRefused = true;
-            m_damagedNotice = QStringLiteral("The catalog \"%1\" could not be read and could not be set aside; "
-                                             "it will not be overwritten.").arg(path);
+            m_damagedNotice
+                = QStringLiteral("The catalog \"%1\" could not be read and could not be set aside; "
+                                 "it will not be overwritten.")
+                      .arg(path);
         } else {
             m_damagedNotice = QStringLiteral("The catalog \"%1\" could not be read. It was kept as \"%2\" "
-                                             "and a new catalog was started.").arg(path, keptAs);
+                                             "and a new catalog was started.")
+                                  .arg(path, keptAs);
         }
         WriteLog(m_damagedNotice);
         Catalog = CreateDocument();
@@ -134,7 +140,8 @@ void TCatalog::SaveCatalog()
 
 ISnapItemPtr TCatalog::FindItem(const QString& name) const
 {
-    return AllItems.FindFirst([&](const ISnapItemPtr& item) { return SameName(item->Self()->Values.Name, name); });
+    return AllItems.FindFirst(
+        [&](const ISnapItemPtr& item) { return SameName(item->Self()->Values.Name, name); });
 }
 
 // Every record element has exactly one object in AllItems, in the same order, and the objects
@@ -252,7 +259,10 @@ ISnapItemPtr TCatalog::RecordTransferredFile(const TRecordValues& values, const 
         return nullptr;
     ISnapItemPtr item = FindItem(values.Name);
     const bool isNew = !item;
-    INodePtr node = isNew ? Catalog->ForceRoot(QStringLiteral("cache"))->ForceNode(kImages)->Nodes()->Add(QStringLiteral("image"))
+    INodePtr node = isNew ? Catalog->ForceRoot(QStringLiteral("cache"))
+                                ->ForceNode(kImages)
+                                ->Nodes()
+                                ->Add(QStringLiteral("image"))
                           : item->Node();
     const IFilerPtr filer = node->Filer();
     filer->WriteString(kName, values.Name);
@@ -311,23 +321,24 @@ void TCatalog::Sort()
 {
     switch (m_sortIndex) {
     case soName:
-        VisibleItems.SortByKey([](ISnapItem& item) {
-                                   const QString& key = item.Self()->Values.Key;
-                                   return TNameSortKey{NamePrefix(key), &key};
-                               },
-                               [](const TNameSortKey& a, const TNameSortKey& b) {
-                                   if (a.Prefix != b.Prefix)
-                                       return a.Prefix < b.Prefix;
-                                   return QString::compare(*a.Key, *b.Key, Qt::CaseSensitive) < 0;
-                               });
+        VisibleItems.SortByKey(
+            [](ISnapItem& item) {
+                const QString& key = item.Self()->Values.Key;
+                return TNameSortKey { NamePrefix(key), &key };
+            },
+            [](const TNameSortKey& a, const TNameSortKey& b) {
+                if (a.Prefix != b.Prefix)
+                    return a.Prefix < b.Prefix;
+                return QString::compare(*a.Key, *b.Key, Qt::CaseSensitive) < 0;
+            });
         break;
     case soSize:
         VisibleItems.SortByKey([](ISnapItem& item) { return item.Self()->Values.Size; },
-                               [](qint32 a, qint32 b) { return a < b; });
+            [](qint32 a, qint32 b) { return a < b; });
         break;
     case soDate:
         VisibleItems.SortByKey([](ISnapItem& item) { return item.Self()->Values.Date; },
-                               [](double a, double b) { return a > b; });
+            [](double a, double b) { return a > b; });
         break;
     }
     m_host->SetCurrentRow(0);
@@ -349,7 +360,7 @@ void TCatalog::RefreshIfPending()
 int TCatalog::LetterJump(QChar letter)
 {
     const int row = LetterJumpRow(VisibleItems.Count(), m_host->CurrentRow(), letter,
-                                  [this](int i) { return VisibleItems.Get(i)->Self()->Values.Key; });
+        [this](int i) { return VisibleItems.Get(i)->Self()->Values.Key; });
     if (row >= 0)
         m_host->SetCurrentRow(row);
     return row;

@@ -14,7 +14,7 @@ using TSnapItemList = TSortInterfaceList<ISnapItem>;
 // The values a transfer (batch import, batch upload, synchronize) records for one file.
 struct TRecordValues
 {
-    QString Name;   // the file name with its extension, no folder
+    QString Name; // the file name with its extension, no folder
     QString Source; // "disk" or "ftp"
     TDateTime Date = 0;
     qint32 Size = 0;
@@ -31,8 +31,8 @@ class TCatalog
 public:
     // An empty fileName or thumbnailFolder means CatalogFileName() / ThumbnailFolder().
     // host may be null: a default one (no window) is used then.
-    explicit TCatalog(TOrganizerHost* host = nullptr, const QString& fileName = {},
-                      const QString& thumbnailFolder = {});
+    explicit TCatalog(
+        TOrganizerHost* host = nullptr, const QString& fileName = {}, const QString& thumbnailFolder = {});
     TCatalog(const TCatalog&) = delete;
     TCatalog& operator=(const TCatalog&) = delete;
 
@@ -43,11 +43,10 @@ public:
     // Where a record's thumbnail lives; empty for a name that must not be used as a file name.
     QString ThumbnailPath(const QString& name) const;
 
-    // Records ------------------------------------------------------------------------------
     IDocumentPtr Catalog;
     TSnapItemList AllItems;
     TSnapItemList VisibleItems;
-    QString FilePath;          // the prepared capture file that AddRecord consumes
+    QString FilePath; // the prepared capture file that AddRecord consumes
     ISnapItemPtr ExistingItem; // the record the next AddRecord replaces
 
     // Loads cache.db (a missing file gives an empty catalog) and fills both lists. A file that
@@ -81,7 +80,7 @@ public:
     // else a blank 64 by 64 picture.
     QImage ItemThumbnail(const ISnapItemPtr& item) const;
 
-    // Organizer view ---------------------------------------------------------------------
+    // The organizer's view of the records.
     // The find box changed: normalises the text and, when the filter key differs, stores it
     // and refreshes. Returns whether the view was refreshed (the window then shows FoundText).
     bool SetFindText(const QString& text);
@@ -100,8 +99,8 @@ public:
     // The row the letter jump selects, or -1 (the selection then stays).
     int LetterJump(QChar letter);
 
-    int EditIndex = -1;          // the view row being edited in place
-    int EditMode = -1;           // 2 name, 3 tags, -1 no edit open
+    int EditIndex = -1; // the view row being edited in place
+    int EditMode = -1; // 2 name, 3 tags, -1 no edit open
     bool RefreshPending = false; // set when an in-place edit ends
 
 private:

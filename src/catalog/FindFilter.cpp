@@ -152,7 +152,7 @@ quint64 CharMask(QStringView text)
 }
 
 bool TFindFilter::Passes(TSourceKind source, bool untagged, QStringView key, QStringView tagKey,
-                         quint64 keyMask, quint64 tagMask) const
+    quint64 keyMask, quint64 tagMask) const
 {
     if (!Terms.empty())
         return SourcePasses(source) && TermsPass(key, tagKey, keyMask, tagMask);

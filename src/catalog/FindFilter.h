@@ -20,7 +20,7 @@ QString NormalizeFindText(const QString& text);
 
 struct TFindTerm
 {
-    QString Text;      // the term, "+" joined without blanks
+    QString Text; // the term, "+" joined without blanks
     QString CommaText; // the same with a leading ","
     bool Negated = false;
     QStringList Parts; // CommaText split at "+" when Text holds one; empty otherwise
@@ -49,10 +49,13 @@ struct TFindFilter
     }
     // keyMask and tagMask: CharMask of key and tagKey, when known.
     bool Passes(TSourceKind source, bool untagged, QStringView key, QStringView tagKey,
-                quint64 keyMask = ~quint64(0), quint64 tagMask = ~quint64(0)) const;
+        quint64 keyMask = ~quint64(0), quint64 tagMask = ~quint64(0)) const;
 
 private:
-    bool SourcePasses(TSourceKind source) const { return Restriction == TSourceKind::Other || source == Restriction; }
+    bool SourcePasses(TSourceKind source) const
+    {
+        return Restriction == TSourceKind::Other || source == Restriction;
+    }
     bool TermsPass(QStringView key, QStringView tagKey, quint64 keyMask, quint64 tagMask) const;
 };
 

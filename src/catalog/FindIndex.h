@@ -46,7 +46,7 @@ private:
     // Every entry in each sort order, made on first use after a rebuild, so that a refresh
     // only filters.
     mutable std::vector<quint32> m_orders[3];
-    mutable bool m_ordersReady[3] = {false, false, false};
+    mutable bool m_ordersReady[3] = { false, false, false };
 };
 
 // The first eight UTF-16 units of a key packed in two numbers that order like the text, for

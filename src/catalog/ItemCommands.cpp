@@ -57,7 +57,8 @@ void TItemCommands::DeleteItem(int index)
     TOrganizerHost& host = m_catalog.Host();
     const QString name = ReadName(item);
     if (host.WarnOnDelete()) {
-        const QString text = QStringLiteral("Are you sure you want to delete '") + ShownName(name) + QStringLiteral("'?");
+        const QString text
+            = QStringLiteral("Are you sure you want to delete '") + ShownName(name) + QStringLiteral("'?");
         if (host.AskDelete(QStringLiteral("Delete"), text) != mrYes)
             return;
     }

@@ -14,7 +14,10 @@
 class TItemCommands
 {
 public:
-    explicit TItemCommands(TCatalog& catalog) : m_catalog(catalog) {}
+    explicit TItemCommands(TCatalog& catalog)
+        : m_catalog(catalog)
+    {
+    }
 
     // The list's region click on the current row: 0 delete, 1 copy, 2 edit the name, 3 edit
     // the tags. For 2 and 3 the returned text goes into the editor; otherwise it is empty.

@@ -65,10 +65,13 @@ public:
         SetTopRow(m_topRow);
     }
     virtual int CurrentRow() { return m_currentRow; }
-    virtual void SetCurrentRow(int row) { m_currentRow = m_rowCount == 0 ? -1 : std::clamp(row, -1, m_rowCount - 1); }
+    virtual void SetCurrentRow(int row)
+    {
+        m_currentRow = m_rowCount == 0 ? -1 : std::clamp(row, -1, m_rowCount - 1);
+    }
     virtual int TopRow() { return m_topRow; }
     virtual void SetTopRow(int row) { m_topRow = std::clamp(row, 0, std::max(0, m_rowCount - 1)); }
-    virtual void Repaint() {}
+    virtual void Repaint() { }
 
 private:
     int m_rowCount = 0;

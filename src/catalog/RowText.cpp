@@ -47,9 +47,11 @@ TRowLayout TRowLayout::Make(int rowWidth, int fontHeight, QSize deletePicture, i
     layout.Regions[0] = QRect(QPoint(rowWidth - deletePicture.width() - 6, 4), deletePicture);
     layout.Regions[1] = QRect(rowWidth - 73, RowHeight - 28, 65, 22);
     const int nameLeft = layout.TextLeft + 20;
-    layout.Regions[2] = QRect(nameLeft, layout.LineTop(0), std::max(0, layout.TextRight - nameLeft), layout.LineHeight);
+    layout.Regions[2]
+        = QRect(nameLeft, layout.LineTop(0), std::max(0, layout.TextRight - nameLeft), layout.LineHeight);
     const int tagsLeft = layout.TextLeft + tagsPrefixWidth;
-    layout.Regions[3] = QRect(tagsLeft, layout.LineTop(1), std::max(0, layout.TextRight - tagsLeft), layout.LineHeight);
+    layout.Regions[3]
+        = QRect(tagsLeft, layout.LineTop(1), std::max(0, layout.TextRight - tagsLeft), layout.LineHeight);
     return layout;
 }
 

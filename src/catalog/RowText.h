@@ -24,11 +24,11 @@ constexpr int RowHeight = 74;
 
 struct TRowLayout
 {
-    int LineHeight = 0;  // text height of the list font plus 2, at most 17
-    int TextLeft = 80;   // the text block, relative to the row
+    int LineHeight = 0; // text height of the list font plus 2, at most 17
+    int TextLeft = 80; // the text block, relative to the row
     int TextRight = 0;
     int FirstLineTop = 0;
-    QRect Regions[4];    // delete button, "Copy" button, name, tags; relative to the row
+    QRect Regions[4]; // delete button, "Copy" button, name, tags; relative to the row
 
     // rowWidth: the row's width; fontHeight: the list font's text height; deletePicture:
     // the size of the delete button's picture; tagsPrefixWidth: the width of "Tags: ".

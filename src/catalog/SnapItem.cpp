@@ -5,7 +5,7 @@
 #include <atomic>
 
 namespace {
-std::atomic<quint64> ValuesGeneration{0};
+std::atomic<quint64> ValuesGeneration { 0 };
 }
 
 quint64 TSnapItem::Generation()

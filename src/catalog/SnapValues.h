@@ -10,15 +10,15 @@ enum class TSourceKind { Other, Disk, Ftp };
 
 struct TSnapValues
 {
-    QString Name;   // the "name" value, with its extension
-    QString Key;    // Name without its last four characters, a to z upper-cased
+    QString Name; // the "name" value, with its extension
+    QString Key; // Name without its last four characters, a to z upper-cased
     QString Source; // the "source" value as stored
     TSourceKind SourceKind = TSourceKind::Other;
     qint32 Size = 0;
     qint32 Width = 0;
     qint32 Height = 0;
     TDateTime Date = 0;
-    QString Tags;   // the tags joined with ", "
+    QString Tags; // the tags joined with ", "
     QString TagKey; // ",TAG1,TAG2": a comma before every tag, trimmed and upper-cased
 };
 

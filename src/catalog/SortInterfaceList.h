@@ -13,8 +13,7 @@
 // A list of shared item references guarded by a re-entrant lock. The catalog keeps all its
 // records in one and the organizer's filtered, sorted view in another. Every operation holds
 // the lock for its duration; Lock/Unlock group several operations.
-template <class T>
-class TSortInterfaceList
+template <class T> class TSortInterfaceList
 {
 public:
     using Ref = std::shared_ptr<T>;
@@ -139,8 +138,7 @@ public:
         m_items.reserve(source.m_items.size());
         m_items.insert(m_items.end(), source.m_items.begin(), source.m_items.end());
     }
-    template <class Predicate>
-    void FilteredCopy(const TSortInterfaceList& source, Predicate&& pass)
+    template <class Predicate> void FilteredCopy(const TSortInterfaceList& source, Predicate&& pass)
     {
         std::scoped_lock both(m_lock, source.m_lock);
         ++m_version;
@@ -171,19 +169,17 @@ public:
     }
 
     // Unstable sort with a three-way compare (negative, zero, positive).
-    template <class Compare>
-    void Sort(Compare&& compare)
+    template <class Compare> void Sort(Compare&& compare)
     {
         Guard g(m_lock);
         ++m_version;
-        std::sort(m_items.begin(), m_items.end(),
-                  [&](const Ref& a, const Ref& b) { return compare(a, b) < 0; });
+        std::sort(
+            m_items.begin(), m_items.end(), [&](const Ref& a, const Ref& b) { return compare(a, b) < 0; });
     }
 
     // Unstable sort by a key taken once per item; keyLess orders two keys. Far fewer cache
     // misses than comparing through the items when the list is large.
-    template <class KeyOf, class KeyLess>
-    void SortByKey(KeyOf&& keyOf, KeyLess&& keyLess)
+    template <class KeyOf, class KeyLess> void SortByKey(KeyOf&& keyOf, KeyLess&& keyLess)
     {
         Guard g(m_lock);
         ++m_version;
@@ -193,7 +189,7 @@ public:
         for (size_t i = 0; i < m_items.size(); ++i)
             indexed.emplace_back(keyOf(*m_items[i]), i);
         std::sort(indexed.begin(), indexed.end(),
-                  [&](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
+            [&](const auto& a, const auto& b) { return keyLess(a.first, b.first); });
         std::vector<Ref> sorted;
         sorted.reserve(m_items.size());
         for (const auto& entry : indexed)
@@ -202,8 +198,7 @@ public:
     }
 
     // The first item that passes, or null; the list stays locked meanwhile.
-    template <class Predicate>
-    Ref FindFirst(Predicate&& pass) const
+    template <class Predicate> Ref FindFirst(Predicate&& pass) const
     {
         Guard g(m_lock);
         for (const Ref& item : m_items)

@@ -102,9 +102,9 @@ protected:
 
     // A record as a transfer adds it, with its thumbnail and (for disk) its capture file.
     ISnapItemPtr AddRecord(const QString& name, const QString& source, const QString& tags,
-                           TDateTime date = 46000, qint32 size = 1000)
+        TDateTime date = 46000, qint32 size = 1000)
     {
-        TRecordValues values{name, source, date, size, 10, 10};
+        TRecordValues values { name, source, date, size, 10, 10 };
         ISnapItemPtr item = catalog->RecordTransferredFile(values, tags);
         if (IsSafeRecordName(name)) {
             WriteFile(Thumbs() + name, "thumb");

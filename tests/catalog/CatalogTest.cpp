@@ -39,7 +39,8 @@ TEST_F(CatalogFixture, FirstRunToOneRecordAndBack)
     const QRegularExpression shape(QStringLiteral(
         "^<cache><images><image><name>capture\\.jpg</name><source>disk</source><date>[^<]+</date>"
         "<size>%1</size><width>2000</width><height>1000</height><tags><tag>new</tag></tags></image>"
-        "</images></cache>\\s*$").arg(bytes));
+        "</images></cache>\\s*$")
+                                       .arg(bytes));
     EXPECT_TRUE(shape.match(text).hasMatch()) << text.toStdString();
 
     TCatalog second;
@@ -123,7 +124,10 @@ TEST_F(CatalogFixture, LookUpsFoldOnlyAToZ)
     AddRecord(QStringLiteral("ABC.jpg"), QStringLiteral("disk"), {});
     AddRecord(QStringLiteral("Äbc.jpg"), QStringLiteral("disk"), {});
     EXPECT_TRUE(catalog->FindItem(QStringLiteral("abc.JPG")));
-    EXPECT_EQ(catalog->FindRecord(QStringLiteral("abc.JPG"))->Filer()->ReadString(QStringLiteral("name"), {}, false), "ABC.jpg");
+    EXPECT_EQ(catalog->FindRecord(QStringLiteral("abc.JPG"))
+                  ->Filer()
+                  ->ReadString(QStringLiteral("name"), {}, false),
+        "ABC.jpg");
     EXPECT_FALSE(catalog->FindItem(QStringLiteral("äbc.jpg")));
     EXPECT_FALSE(catalog->FindRecord(QStringLiteral("äbc.jpg")));
     EXPECT_FALSE(catalog->FindItem(QStringLiteral("abc")));
@@ -137,7 +141,8 @@ TEST_F(CatalogFixture, TagsAreWrittenInNormalForm)
     item->SetTags(QStringLiteral(" red, ,car ,red"));
     EXPECT_EQ(item->Tags(), "red, car, red");
     EXPECT_EQ(item->TagKey(), ",RED,CAR,RED");
-    EXPECT_TRUE(RecordXml(item).contains(QStringLiteral("<tags><tag>red</tag><tag>car</tag><tag>red</tag></tags>")))
+    EXPECT_TRUE(
+        RecordXml(item).contains(QStringLiteral("<tags><tag>red</tag><tag>car</tag><tag>red</tag></tags>")))
         << RecordXml(item).toStdString();
     item->SetTags(QStringLiteral("Red,\tcar\n"));
     EXPECT_EQ(item->TagKey(), ",RED,CAR");
@@ -147,10 +152,10 @@ TEST_F(CatalogFixture, TagsAreWrittenInNormalForm)
 TEST_F(CatalogFixture, LoadNormalizesHandWrittenRecords)
 {
     WriteFile(CatalogPath(),
-              "<cache><images>"
-              "<image><name>abc</name><size>many</size><date>not a date</date></image>"
-              "<photo><name>x.jpg</name><tags><tag> spaced </tag><label>b,c</label><tag></tag></tags></photo>"
-              "</images><extra/></cache>");
+        "<cache><images>"
+        "<image><name>abc</name><size>many</size><date>not a date</date></image>"
+        "<photo><name>x.jpg</name><tags><tag> spaced </tag><label>b,c</label><tag></tag></tags></photo>"
+        "</images><extra/></cache>");
     catalog->LoadCatalog();
     ASSERT_EQ(catalog->AllItems.Count(), 2);
     const ISnapItemPtr first = catalog->AllItems.Get(0);
@@ -160,19 +165,21 @@ TEST_F(CatalogFixture, LoadNormalizesHandWrittenRecords)
     EXPECT_EQ(first->TagKey(), ",");
     const QString xml = RecordXml(first);
     EXPECT_TRUE(xml.contains(QStringLiteral("<size>0</size>"))) << xml.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("<date>") + DateTimeToText(0) + QStringLiteral("</date>"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<date>") + DateTimeToText(0) + QStringLiteral("</date>")))
+        << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<width>0</width>")));
     EXPECT_FALSE(xml.contains(QStringLiteral("<source"))); // created only when a command reads it
 
     const ISnapItemPtr second = catalog->AllItems.Get(1);
     EXPECT_EQ(second->Tags(), "spaced, b, c");
-    EXPECT_TRUE(RecordXml(second).contains(QStringLiteral("<tags><tag>spaced</tag><tag>b</tag><tag>c</tag></tags>")))
+    EXPECT_TRUE(
+        RecordXml(second).contains(QStringLiteral("<tags><tag>spaced</tag><tag>b</tag><tag>c</tag></tags>")))
         << RecordXml(second).toStdString();
 }
 
 TEST_F(CatalogFixture, TransferSchemaAddsOrRewrites)
 {
-    const TRecordValues values{QStringLiteral("up.jpg"), QStringLiteral("ftp"), 46001.5, 1234, 800, 600};
+    const TRecordValues values { QStringLiteral("up.jpg"), QStringLiteral("ftp"), 46001.5, 1234, 800, 600 };
     const ISnapItemPtr added = catalog->RecordTransferredFile(values, QStringLiteral("upload"));
     ASSERT_TRUE(added);
     EXPECT_TRUE(RecordXml(added).contains(QStringLiteral("<name>up.jpg</name><source>ftp</source><date>")));
@@ -181,7 +188,7 @@ TEST_F(CatalogFixture, TransferSchemaAddsOrRewrites)
 
     added->SetThumbnail(QImage(4, 4, QImage::Format_RGB32));
     added->SetTags(QStringLiteral("mine"));
-    const TRecordValues again{QStringLiteral("UP.jpg"), QStringLiteral("disk"), 46002, 99, 8, 6};
+    const TRecordValues again { QStringLiteral("UP.jpg"), QStringLiteral("disk"), 46002, 99, 8, 6 };
     const ISnapItemPtr rewritten = catalog->RecordTransferredFile(again, QStringLiteral("sync"));
     EXPECT_EQ(rewritten, added);
     EXPECT_EQ(catalog->AllItems.Count(), 1);
@@ -191,8 +198,9 @@ TEST_F(CatalogFixture, TransferSchemaAddsOrRewrites)
     EXPECT_EQ(rewritten->Self()->Values.Name, "UP.jpg");
     EXPECT_EQ(rewritten->Self()->Values.SourceKind, TSourceKind::Disk);
 
-    for (const char* bad : {"../x.jpg", "a/b.jpg", "a\\b.jpg", "..", ".", ""})
-        EXPECT_FALSE(catalog->RecordTransferredFile({QString::fromLatin1(bad), QStringLiteral("ftp"), 0, 0, 0, 0}, {}))
+    for (const char* bad : { "../x.jpg", "a/b.jpg", "a\\b.jpg", "..", ".", "" })
+        EXPECT_FALSE(catalog->RecordTransferredFile(
+            { QString::fromLatin1(bad), QStringLiteral("ftp"), 0, 0, 0, 0 }, {}))
             << bad;
     EXPECT_EQ(catalog->AllItems.Count(), 1);
     EXPECT_TRUE(catalog->ThumbnailPath(QStringLiteral("../x.jpg")).isEmpty());
@@ -206,15 +214,15 @@ struct FindRecordData
     const char* tags;
 };
 const FindRecordData FindRecords[] = {
-    {"red car.jpg", "disk", "Red, car"},
-    {"blue sky.jpg", "ftp", "sky"},
-    {"plain.jpg", "disk", ""},
-    {"old photo.jpg", "ftp", "old, new"},
-    {"newsletter.jpg", "disk", "new"},
-    {"carpet.jpg", "ftp", ""},
-    {"reddish.jpg", "disk", "redwood"},
-    {"Ångström.jpg", "DISK", "é"},
-    {"nosource.jpg", "", "misc"},
+    { "red car.jpg", "disk", "Red, car" },
+    { "blue sky.jpg", "ftp", "sky" },
+    { "plain.jpg", "disk", "" },
+    { "old photo.jpg", "ftp", "old, new" },
+    { "newsletter.jpg", "disk", "new" },
+    { "carpet.jpg", "ftp", "" },
+    { "reddish.jpg", "disk", "redwood" },
+    { "Ångström.jpg", "DISK", "é" },
+    { "nosource.jpg", "", "misc" },
 };
 
 TEST_F(CatalogFixture, FindLanguage)
@@ -228,40 +236,40 @@ TEST_F(CatalogFixture, FindLanguage)
         const char* shown; // sorted names without ".jpg"
     };
     const Case cases[] = {
-        {"", everything},
-        {" , ", everything},
-        {"DISK:", "Ångström,newsletter,plain,red car,reddish"},
-        {"disk:", "Ångström,newsletter,plain,red car,reddish"},
-        {"FTP:", "blue sky,carpet,old photo"},
-        {"!", "carpet,plain"},
-        {"FTP:!", "carpet"},
-        {"ftp: !", "carpet"},
-        {"red", "red car,reddish"},                      // tag start or name
-        {"car", "carpet,red car"},
-        {"wood", ""},                                    // inside a tag, not at its start
-        {"ar", "carpet,red car"},                        // names contain it anywhere
-        {"red+car", "red car"},
-        {"red + car", "red car"},
-        {"red +car", "red car"},
-        {"red+ car", "red car"},
-        {"car+red", "red car"},                          // later parts match anywhere
-        {"sky+red", ""},
-        {"red+", "red car,reddish"},
-        {"!red", "Ångström,blue sky,carpet,newsletter,nosource,old photo,plain"},
-        {"!red,car", "carpet"},
-        {"car,!red", "carpet"},
-        {"!red,!car", ""},                               // two negated terms show nothing
-        {"!old,new", "newsletter"},
-        {"DISK:!red", "Ångström,newsletter,plain"},
-        {"DISK:car", "red car"},
-        {"FTP:new", "old photo"},
-        {"new", "newsletter,old photo"},
-        {"é", "Ångström"},
-        {"ngström", "Ångström"},
-        {"É", ""},                                       // only a to z fold
-        {" red , , car ", "carpet,red car,reddish"},
-        {"DISK:!", "plain"},
-        {"nothingmatch", ""},
+        { "", everything },
+        { " , ", everything },
+        { "DISK:", "Ångström,newsletter,plain,red car,reddish" },
+        { "disk:", "Ångström,newsletter,plain,red car,reddish" },
+        { "FTP:", "blue sky,carpet,old photo" },
+        { "!", "carpet,plain" },
+        { "FTP:!", "carpet" },
+        { "ftp: !", "carpet" },
+        { "red", "red car,reddish" }, // tag start or name
+        { "car", "carpet,red car" },
+        { "wood", "" }, // inside a tag, not at its start
+        { "ar", "carpet,red car" }, // names contain it anywhere
+        { "red+car", "red car" },
+        { "red + car", "red car" },
+        { "red +car", "red car" },
+        { "red+ car", "red car" },
+        { "car+red", "red car" }, // later parts match anywhere
+        { "sky+red", "" },
+        { "red+", "red car,reddish" },
+        { "!red", "Ångström,blue sky,carpet,newsletter,nosource,old photo,plain" },
+        { "!red,car", "carpet" },
+        { "car,!red", "carpet" },
+        { "!red,!car", "" }, // two negated terms show nothing
+        { "!old,new", "newsletter" },
+        { "DISK:!red", "Ångström,newsletter,plain" },
+        { "DISK:car", "red car" },
+        { "FTP:new", "old photo" },
+        { "new", "newsletter,old photo" },
+        { "é", "Ångström" },
+        { "ngström", "Ångström" },
+        { "É", "" }, // only a to z fold
+        { " red , , car ", "carpet,red car,reddish" },
+        { "DISK:!", "plain" },
+        { "nothingmatch", "" },
     };
     for (const Case& c : cases) {
         catalog->SetFindText(QString::fromUtf8(c.find));
@@ -290,7 +298,7 @@ TEST_F(CatalogFixture, FindTextChangesRefreshOnlyWhenTheKeyChanges)
     catalog->AllItems.Get(1)->SetTags(QStringLiteral("redder"));
     catalog->AllItems.Get(0)->SetTags(QStringLiteral("blue"));
     catalog->Refresh();
-    EXPECT_EQ(VisibleNames(), QStringList({"b.jpg", "c.jpg"}));
+    EXPECT_EQ(VisibleNames(), QStringList({ "b.jpg", "c.jpg" }));
 }
 
 TEST_F(CatalogFixture, SortOrders)
@@ -307,9 +315,9 @@ TEST_F(CatalogFixture, SortOrders)
         return names.join(u' ');
     };
     const std::pair<TSortOrder, const char*> cases[] = {
-        {soDate, "ALPHA _UNDER BRAVO CHARLIE"},
-        {soName, "ALPHA BRAVO CHARLIE _UNDER"}, // "_" sorts after the letters
-        {soSize, "CHARLIE ALPHA BRAVO _UNDER"},
+        { soDate, "ALPHA _UNDER BRAVO CHARLIE" },
+        { soName, "ALPHA BRAVO CHARLIE _UNDER" }, // "_" sorts after the letters
+        { soSize, "CHARLIE ALPHA BRAVO _UNDER" },
     };
     for (const auto& [sortOrder, expected] : cases) {
         host.SetCurrentRow(3);
@@ -344,7 +352,7 @@ TEST_F(CatalogFixture, DamagedCatalogIsSetAsideAndReported)
     catalog->LoadCatalog();
     EXPECT_EQ(catalog->AllItems.Count(), 0);
     EXPECT_FALSE(catalog->DamagedNotice().isEmpty());
-    const QStringList kept = QDir(AppDir()).entryList({QStringLiteral("cache.db.damaged-*")}, QDir::Files);
+    const QStringList kept = QDir(AppDir()).entryList({ QStringLiteral("cache.db.damaged-*") }, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(catalog->DamagedNotice().contains(kept.first()));
     EXPECT_EQ(ReadFile(AppDir() + u'/' + kept.first()), damaged);
@@ -363,7 +371,7 @@ TEST_F(CatalogFixture, ForeignDocumentIsSetAsideToo)
     WriteFile(CatalogPath(), foreign);
     catalog->LoadCatalog();
     EXPECT_FALSE(catalog->DamagedNotice().isEmpty());
-    const QStringList kept = QDir(AppDir()).entryList({QStringLiteral("cache.db.damaged-*")}, QDir::Files);
+    const QStringList kept = QDir(AppDir()).entryList({ QStringLiteral("cache.db.damaged-*") }, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     EXPECT_EQ(ReadFile(AppDir() + u'/' + kept.first()), foreign);
     EXPECT_EQ(catalog->Catalog->Root()->Name(), "cache");
@@ -380,7 +388,7 @@ TEST_F(CatalogFixture, FailedSaveKeepsTheOldFileAndTheRecords)
     WriteFile(home.path() + QStringLiteral("/plainfile"), "x");
     TCatalog blocked(&host, home.path() + QStringLiteral("/plainfile/cache.db"), Thumbs());
     blocked.LoadCatalog();
-    blocked.RecordTransferredFile({QStringLiteral("a.jpg"), QStringLiteral("disk"), 0, 0, 0, 0}, {});
+    blocked.RecordTransferredFile({ QStringLiteral("a.jpg"), QStringLiteral("disk"), 0, 0, 0, 0 }, {});
     EXPECT_THROW(blocked.SaveCatalog(), EXmlError);
     EXPECT_EQ(blocked.AllItems.Count(), 1);
 
@@ -409,30 +417,35 @@ TEST_F(CatalogFixture, SaveIntoAFullFileSystemKeepsTheOldFile)
     const QString mountPoint = home.path() + QStringLiteral("/small");
     QDir().mkpath(mountPoint);
     QProcess mount;
-    mount.start(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                          QStringLiteral("size=16k"), QStringLiteral("tmpfs"), mountPoint});
+    mount.start(QStringLiteral("mount"),
+        { QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("size=16k"),
+            QStringLiteral("tmpfs"), mountPoint });
     if (!mount.waitForFinished() || mount.exitStatus() != QProcess::NormalExit || mount.exitCode() != 0)
         GTEST_SKIP() << "cannot mount a small file system here";
     struct Unmount
     {
         QString path;
-        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
-    } unmount{mountPoint};
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), { path }); }
+    } unmount { mountPoint };
 
     const QString path = mountPoint + QStringLiteral("/cache.db");
     TCatalog small(&host, path, Thumbs());
     small.LoadCatalog();
     for (int i = 0; i < 5; ++i)
-        small.RecordTransferredFile({QStringLiteral("first%1.jpg").arg(i), QStringLiteral("disk"), 46000, 1, 1, 1}, QStringLiteral("a"));
+        small.RecordTransferredFile(
+            { QStringLiteral("first%1.jpg").arg(i), QStringLiteral("disk"), 46000, 1, 1, 1 },
+            QStringLiteral("a"));
     small.SaveCatalog();
     const QByteArray saved = ReadFile(path);
     ASSERT_FALSE(saved.isEmpty());
     for (int i = 0; i < 400; ++i)
-        small.RecordTransferredFile({QStringLiteral("more%1.jpg").arg(i), QStringLiteral("disk"), 46000, 1, 1, 1}, QStringLiteral("b"));
+        small.RecordTransferredFile(
+            { QStringLiteral("more%1.jpg").arg(i), QStringLiteral("disk"), 46000, 1, 1, 1 },
+            QStringLiteral("b"));
     EXPECT_THROW(small.SaveCatalog(), EXmlError);
     EXPECT_EQ(ReadFile(path), saved);
     EXPECT_EQ(small.AllItems.Count(), 405);
-    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files), QStringList({"cache.db"})); // nothing left behind
+    EXPECT_EQ(QDir(mountPoint).entryList(QDir::Files), QStringList({ "cache.db" })); // nothing left behind
 }
 
 } // namespace

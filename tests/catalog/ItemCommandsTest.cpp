@@ -36,17 +36,17 @@ protected:
         return names;
     }
 
-    TItemCommands commands{*catalog};
+    TItemCommands commands { *catalog };
     ISnapItemPtr diskItem, ftpItem;
 };
 
 TEST_F(ItemCommandsTest, DeclinedDeleteChangesNothing)
 {
-    for (int answer : {7, 2}) { // No, and the question closed with Escape
+    for (int answer : { 7, 2 }) { // No, and the question closed with Escape
         host.Answer = answer;
         commands.DeleteItem(RowOf(diskItem));
         EXPECT_EQ(host.Questions.last(), "Delete|Are you sure you want to delete 'abc'?");
-        EXPECT_EQ(RecordNames(), QStringList({"abc.jpg", "web shot.jpg", "other.jpg"}));
+        EXPECT_EQ(RecordNames(), QStringList({ "abc.jpg", "web shot.jpg", "other.jpg" }));
         EXPECT_EQ(catalog->VisibleItems.Count(), 3);
         EXPECT_TRUE(QFile::exists(Thumbs() + QStringLiteral("abc.jpg")));
         EXPECT_TRUE(QFile::exists(Disk() + QStringLiteral("abc.jpg")));
@@ -63,7 +63,7 @@ TEST_F(ItemCommandsTest, DeleteRemovesFilesRecordAndSaves)
     commands.DeleteItem(RowOf(diskItem));
     EXPECT_FALSE(QFile::exists(Thumbs() + QStringLiteral("abc.jpg")));
     EXPECT_FALSE(QFile::exists(Disk() + QStringLiteral("abc.jpg")));
-    EXPECT_EQ(RecordNames(), QStringList({"web shot.jpg", "other.jpg"}));
+    EXPECT_EQ(RecordNames(), QStringList({ "web shot.jpg", "other.jpg" }));
     EXPECT_EQ(catalog->AllItems.Count(), 2);
     EXPECT_EQ(SavedNames(), RecordNames());
     EXPECT_EQ(host.RowCount(), 2);
@@ -73,9 +73,9 @@ TEST_F(ItemCommandsTest, DeleteRemovesFilesRecordAndSaves)
     host.Warn = false; // no question at all
     commands.DeleteItem(RowOf(ftpItem));
     EXPECT_EQ(host.Questions.size(), 1);
-    EXPECT_EQ(host.RemoteDeletes, QStringList({"ftp.example:web shot.jpg"}));
+    EXPECT_EQ(host.RemoteDeletes, QStringList({ "ftp.example:web shot.jpg" }));
     EXPECT_FALSE(QFile::exists(Thumbs() + QStringLiteral("web shot.jpg")));
-    EXPECT_EQ(SavedNames(), QStringList({"other.jpg"}));
+    EXPECT_EQ(SavedNames(), QStringList({ "other.jpg" }));
 }
 
 TEST_F(ItemCommandsTest, DiskDeleteAfterTheFolderChangedLeavesTheOldFile)
@@ -88,13 +88,13 @@ TEST_F(ItemCommandsTest, DiskDeleteAfterTheFolderChangedLeavesTheOldFile)
     commands.DeleteItem(RowOf(diskItem));
     EXPECT_TRUE(QFile::exists(Disk() + QStringLiteral("abc.jpg")));
     EXPECT_FALSE(QFile::exists(Thumbs() + QStringLiteral("abc.jpg")));
-    EXPECT_EQ(SavedNames(), QStringList({"web shot.jpg", "other.jpg"}));
+    EXPECT_EQ(SavedNames(), QStringList({ "web shot.jpg", "other.jpg" }));
 }
 
 TEST_F(ItemCommandsTest, RefusedRenamesChangeNothing)
 {
     const QByteArray saved = ReadFile(CatalogPath());
-    for (const char* name : {".jpg", "a/b.jpg", "a\\b.jpg", "abc.jpg", "OTHER.jpg", "other.jpg"}) {
+    for (const char* name : { ".jpg", "a/b.jpg", "a\\b.jpg", "abc.jpg", "OTHER.jpg", "other.jpg" }) {
         commands.RenameItem(RowOf(diskItem), QString::fromLatin1(name));
         EXPECT_EQ(diskItem->Self()->Values.Name, "abc.jpg") << name;
     }
@@ -123,8 +123,8 @@ TEST_F(ItemCommandsTest, CaseOnlyRenameMovesBothFiles)
     EXPECT_EQ(ReadFile(Disk() + QStringLiteral("ABC.jpg")), "capture");
     EXPECT_FALSE(QFile::exists(Thumbs() + QStringLiteral("abc.jpg")));
     EXPECT_FALSE(QFile::exists(Disk() + QStringLiteral("abc.jpg")));
-    EXPECT_EQ(host.CopiedImages, QStringList({Disk() + QStringLiteral("ABC.jpg")}));
-    EXPECT_EQ(host.Statuses, QStringList({"Image copied to the clipboard"}));
+    EXPECT_EQ(host.CopiedImages, QStringList({ Disk() + QStringLiteral("ABC.jpg") }));
+    EXPECT_EQ(host.Statuses, QStringList({ "Image copied to the clipboard" }));
     EXPECT_EQ(SavedNames().first(), "ABC.jpg");
     EXPECT_GT(host.Repaints, 0);
 }
@@ -133,9 +133,9 @@ TEST_F(ItemCommandsTest, FtpRenameRenamesRemotelyAndCopiesTheLink)
 {
     host.Storage.Web = QStringLiteral("http://example.org/shots");
     commands.RenameItem(RowOf(ftpItem), QStringLiteral("better.jpg"));
-    EXPECT_EQ(host.RemoteRenames, QStringList({"ftp.example:web shot.jpg>better.jpg"}));
-    EXPECT_EQ(host.CopiedLinks, QStringList({"http://example.org/shots/better.jpg"}));
-    EXPECT_EQ(host.Statuses, QStringList({"Link copied to the clipboard"}));
+    EXPECT_EQ(host.RemoteRenames, QStringList({ "ftp.example:web shot.jpg>better.jpg" }));
+    EXPECT_EQ(host.CopiedLinks, QStringList({ "http://example.org/shots/better.jpg" }));
+    EXPECT_EQ(host.Statuses, QStringList({ "Link copied to the clipboard" }));
     EXPECT_TRUE(QFile::exists(Thumbs() + QStringLiteral("better.jpg")));
     EXPECT_EQ(SavedNames().at(1), "better.jpg");
 }
@@ -149,13 +149,13 @@ TEST_F(ItemCommandsTest, CopyByItsSource)
 
     host.Storage.Web = QStringLiteral("http://example.org/shots/");
     commands.ItemAction(1);
-    EXPECT_EQ(host.CopiedLinks, QStringList({"http://example.org/shots/web shot.jpg"}));
-    EXPECT_EQ(host.Statuses, QStringList({"Link copied to the clipboard"}));
+    EXPECT_EQ(host.CopiedLinks, QStringList({ "http://example.org/shots/web shot.jpg" }));
+    EXPECT_EQ(host.Statuses, QStringList({ "Link copied to the clipboard" }));
 
     host.SetCurrentRow(RowOf(diskItem));
     host.ClipboardWorks = false; // a failed copy confirms nothing
     commands.CopyItem();
-    EXPECT_EQ(host.CopiedImages, QStringList({Disk() + QStringLiteral("abc.jpg")}));
+    EXPECT_EQ(host.CopiedImages, QStringList({ Disk() + QStringLiteral("abc.jpg") }));
     EXPECT_EQ(host.Statuses.size(), 1);
     host.ClipboardWorks = true;
     commands.CopyItem();
@@ -212,11 +212,14 @@ TEST_F(ItemCommandsTest, HandEditedNamesTouchNothingOutside)
     WriteFile(outsideDisk, "keep");
     WriteFile(outsideThumbs, "keep");
     WriteFile(CatalogPath(),
-              "<cache><images>"
-              "<image><name>../x.jpg</name><source>disk</source><size>1</size><width>1</width><height>1</height><tags/></image>"
-              "<image><name>..</name><source>ftp</source><size>1</size><width>1</width><height>1</height><tags/></image>"
-              "<image><name>sub\\x.jpg</name><source>disk</source><size>1</size><width>1</width><height>1</height><tags/></image>"
-              "</images></cache>");
+        "<cache><images>"
+        "<image><name>../x.jpg</name><source>disk</source><size>1</size><width>1</width><height>1</"
+        "height><tags/></image>"
+        "<image><name>..</name><source>ftp</source><size>1</size><width>1</width><height>1</height><tags/></"
+        "image>"
+        "<image><name>sub\\x.jpg</name><source>disk</source><size>1</size><width>1</width><height>1</"
+        "height><tags/></image>"
+        "</images></cache>");
     catalog->LoadCatalog();
     catalog->Refresh();
     host.Warn = false;

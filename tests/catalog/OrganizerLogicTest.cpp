@@ -30,14 +30,14 @@ void Fill(TIntList& list, std::initializer_list<int> values)
 TEST(SortInterfaceList, EditingOperations)
 {
     TIntList list;
-    Fill(list, {1, 2, 3});
+    Fill(list, { 1, 2, 3 });
     const auto two = list.Get(1);
     list.Insert(0, std::make_shared<int>(0));
     list.Insert(4, std::make_shared<int>(4));
-    EXPECT_EQ(Values(list), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(Values(list), (std::vector<int> { 0, 1, 2, 3, 4 }));
     list.Exchange(0, 4);
     list.Delete(1);
-    EXPECT_EQ(Values(list), (std::vector<int>{4, 2, 3, 0}));
+    EXPECT_EQ(Values(list), (std::vector<int> { 4, 2, 3, 0 }));
     EXPECT_EQ(list.IndexOf(two), 1);
     EXPECT_EQ(list.Remove(two), 1);
     EXPECT_EQ(list.Remove(two), -1);
@@ -45,8 +45,8 @@ TEST(SortInterfaceList, EditingOperations)
     EXPECT_EQ(*list.Last(), 0);
     list.Put(0, std::make_shared<int>(7));
     list.SetCount(4);
-    EXPECT_EQ(Values(list), (std::vector<int>{7, 3, 0, -1}));
-    for (int bad : {-1, 4})
+    EXPECT_EQ(Values(list), (std::vector<int> { 7, 3, 0, -1 }));
+    for (int bad : { -1, 4 })
         EXPECT_THROW(list.Get(bad), std::out_of_range) << bad;
     EXPECT_THROW(list.Insert(6, nullptr), std::out_of_range);
     list.Clear();
@@ -57,20 +57,20 @@ TEST(SortInterfaceList, EditingOperations)
 TEST(SortInterfaceList, FilteredCopyAndSort)
 {
     TIntList all;
-    Fill(all, {5, 2, 8, 1, 9, 4});
+    Fill(all, { 5, 2, 8, 1, 9, 4 });
     TIntList view;
-    Fill(view, {100});
+    Fill(view, { 100 });
     view.FilteredCopy(all, [](const auto& item) { return *item % 2 == 0; });
-    EXPECT_EQ(Values(view), (std::vector<int>{2, 8, 4}));
+    EXPECT_EQ(Values(view), (std::vector<int> { 2, 8, 4 }));
     view.FilteredCopy(all);
-    EXPECT_EQ(Values(view), (std::vector<int>{5, 2, 8, 1, 9, 4}));
+    EXPECT_EQ(Values(view), (std::vector<int> { 5, 2, 8, 1, 9, 4 }));
     EXPECT_EQ(view.Get(0), all.Get(0)); // the same objects, not copies
     view.FilteredCopy(view, [](const auto& item) { return *item > 3; });
-    EXPECT_EQ(Values(view), (std::vector<int>{5, 8, 9, 4}));
+    EXPECT_EQ(Values(view), (std::vector<int> { 5, 8, 9, 4 }));
     view.Sort([](const auto& a, const auto& b) { return *b - *a; });
-    EXPECT_EQ(Values(view), (std::vector<int>{9, 8, 5, 4}));
+    EXPECT_EQ(Values(view), (std::vector<int> { 9, 8, 5, 4 }));
     view.SortByKey([](int& v) { return v; }, [](int a, int b) { return a < b; });
-    EXPECT_EQ(Values(view), (std::vector<int>{4, 5, 8, 9}));
+    EXPECT_EQ(Values(view), (std::vector<int> { 4, 5, 8, 9 }));
 }
 
 TEST(SortInterfaceList, LockIsReentrantAndExcludesOtherThreads)
@@ -78,8 +78,8 @@ TEST(SortInterfaceList, LockIsReentrantAndExcludesOtherThreads)
     TIntList list;
     list.Lock();
     list.Lock();
-    Fill(list, {1}); // operations inside a held lock do not block
-    std::atomic<bool> added{false};
+    Fill(list, { 1 }); // operations inside a held lock do not block
+    std::atomic<bool> added { false };
     std::thread other([&] {
         list.Add(std::make_shared<int>(2));
         added = true;
@@ -95,12 +95,8 @@ TEST(SortInterfaceList, LockIsReentrantAndExcludesOtherThreads)
 TEST(FindText, Normalized)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"", ""},
-        {" red , ,car ", "RED,CAR"},
-        {",,,", ""},
-        {"Disk: red", "DISK: RED"},
-        {"\tcar\n", "CAR"},
-        {"straße", "STRAßE"}, // only a to z change case
+        { "", "" }, { " red , ,car ", "RED,CAR" }, { ",,,", "" }, { "Disk: red", "DISK: RED" },
+        { "\tcar\n", "CAR" }, { "straße", "STRAßE" }, // only a to z change case
     };
     for (const auto& [text, key] : cases)
         EXPECT_EQ(NormalizeFindText(QString::fromUtf8(text)), QString::fromUtf8(key)) << text;
@@ -120,7 +116,8 @@ TEST(FindText, ContainsExactAgreesWithQt)
                 QString miss = needle;
                 if (n > 2) {
                     miss[n / 2] = u'#';
-                    ASSERT_EQ(ContainsExact(text, miss), text.contains(miss)) << length << " " << from << " " << n;
+                    ASSERT_EQ(ContainsExact(text, miss), text.contains(miss))
+                        << length << " " << from << " " << n;
                 }
             }
         EXPECT_FALSE(ContainsExact(text, QString(text + u'!')));
@@ -142,8 +139,15 @@ TEST(RowText, TagsAndSize)
     EXPECT_EQ(RowTagsText(""), "Tags: (none)");
     EXPECT_EQ(RowTagsText("a, b"), "Tags: a, b");
     const std::pair<qint64, const char*> sizes[] = {
-        {0, "0"}, {500, "0"}, {512, "0"}, {1536, "2"}, {2560, "2"}, {3584, "4"},
-        {1048576, "1024"}, {-500, "0"}, {-2048, "1"},
+        { 0, "0" },
+        { 500, "0" },
+        { 512, "0" },
+        { 1536, "2" },
+        { 2560, "2" },
+        { 3584, "4" },
+        { 1048576, "1024" },
+        { -500, "0" },
+        { -2048, "1" },
     };
     for (const auto& [bytes, kb] : sizes)
         EXPECT_EQ(RowSizeText(640, 480, bytes), QStringLiteral("640 x 480  %1 KB").arg(kb)) << bytes;
@@ -165,14 +169,14 @@ TEST(RowText, Dates)
         const char* text;
     };
     const Case cases[] = {
-        {"en_US", At(2026, 3, 15, 8, 30), "Today 8:30 AM"},
-        {"en_US", At(2026, 3, 15, 0, 0), "Today 12:00 AM"},
-        {"en_US", At(2026, 3, 14, 9, 5), "Yesterday 9:05 AM"},
-        {"en_US", At(2026, 3, 14, 21, 5), "Yesterday 9:05 PM"},
-        {"en_US", At(2026, 3, 5, 12, 0), "3/5/26 12:00 PM"},
-        {"de_DE", At(2026, 3, 5, 12, 0), "5.03.26 12:00 PM"},
-        {"de_DE", At(2026, 3, 16, 9, 0), "16.03.26 9:00 AM"}, // a day ahead is not "Today"
-        {"de_DE", At(2025, 12, 31, 23, 59), "31.12.25 11:59 PM"},
+        { "en_US", At(2026, 3, 15, 8, 30), "Today 8:30 AM" },
+        { "en_US", At(2026, 3, 15, 0, 0), "Today 12:00 AM" },
+        { "en_US", At(2026, 3, 14, 9, 5), "Yesterday 9:05 AM" },
+        { "en_US", At(2026, 3, 14, 21, 5), "Yesterday 9:05 PM" },
+        { "en_US", At(2026, 3, 5, 12, 0), "3/5/26 12:00 PM" },
+        { "de_DE", At(2026, 3, 5, 12, 0), "5.03.26 12:00 PM" },
+        { "de_DE", At(2026, 3, 16, 9, 0), "16.03.26 9:00 AM" }, // a day ahead is not "Today"
+        { "de_DE", At(2025, 12, 31, 23, 59), "31.12.25 11:59 PM" },
     };
     for (const Case& c : cases) {
         SetUserLocale(QLocale(QString::fromLatin1(c.locale)));
@@ -203,7 +207,7 @@ TEST(RowLayout, Regions)
 
 TEST(RowLayout, LetterJumpWrapsAround)
 {
-    const QStringList keys = {"ALPHA", "BETA", "APPLE", "", "CHERRY"};
+    const QStringList keys = { "ALPHA", "BETA", "APPLE", "", "CHERRY" };
     auto key = [&](int row) { return keys.at(row); };
     struct Case
     {
@@ -212,15 +216,15 @@ TEST(RowLayout, LetterJumpWrapsAround)
         int row;
     };
     const Case cases[] = {
-        {0, u'a', 2},  // lower case jumps like upper case
-        {2, u'A', 0},  // wraps round
-        {1, u'b', 1},  // the only match is the current row itself
-        {0, u'z', -1}, // no match: the selection stays
-        {4, u'c', 4},
-        {0, u' ', -1}, // not a jump character
+        { 0, u'a', 2 }, // lower case jumps like upper case
+        { 2, u'A', 0 }, // wraps round
+        { 1, u'b', 1 }, // the only match is the current row itself
+        { 0, u'z', -1 }, // no match: the selection stays
+        { 4, u'c', 4 }, { 0, u' ', -1 }, // not a jump character
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LetterJumpRow(keys.size(), c.current, c.letter, key), c.row) << c.current << " " << c.letter.toLatin1();
+        EXPECT_EQ(LetterJumpRow(keys.size(), c.current, c.letter, key), c.row)
+            << c.current << " " << c.letter.toLatin1();
     EXPECT_EQ(LetterJumpRow(0, -1, u'a', key), -1);
 }
 
