@@ -3,10 +3,14 @@
 #include "XSession.h"
 
 #include <QGuiApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 extern XSession* TestXSession;
 
@@ -60,6 +64,42 @@ TEST(ScreenGrab, OneImagePerScreen)
         EXPECT_EQ(screen.Image.size(), screen.Geometry.size());
         EXPECT_EQ(screen.Image.pixel(1, 1), qRgb(0, 255, 0));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two monitors side by side on the one X screen, as RandR describes them.
+TEST(ScreenGrab, EveryMonitorItsOwnPart)
+{
+    int rc = -1;
+    TestXSession->run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("left"),
+                                                 QStringLiteral("500/100x1024/100+0+0"), QStringLiteral("screen")}, &rc);
+    ASSERT_EQ(rc, 0);
+    TestXSession->run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("right"),
+                                                 QStringLiteral("780/100x1024/100+500+0"), QStringLiteral("none")}, &rc);
+    ASSERT_EQ(rc, 0);
+    QElapsedTimer waited;
+    waited.start();
+    while (QGuiApplication::screens().size() != 2 && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    PaintRoot("#204060");
+    const std::vector<TScreenImage> images = GrabScreens();
+    TestXSession->run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("right")});
+    TestXSession->run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("left")});
+
+    ASSERT_EQ(images.size(), size_t(2));
+    std::vector<QRect> geometries;
+    for (const TScreenImage& screen : images) {
+        geometries.push_back(screen.Geometry);
+        EXPECT_EQ(screen.Image.size(), screen.Geometry.size());
+        EXPECT_EQ(screen.Image.pixel(screen.Image.width() - 1, 0), qRgb(0x20, 0x40, 0x60));
+    }
+    std::sort(geometries.begin(), geometries.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    EXPECT_EQ(geometries[0], QRect(0, 0, 500, 1024));
+    EXPECT_EQ(geometries[1], QRect(500, 0, 780, 1024));
 }
 
 } // namespace
