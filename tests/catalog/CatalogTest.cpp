@@ -325,11 +325,17 @@ TEST_F(CatalogFixture, SortOrders)
         EXPECT_EQ(order(), expected) << sortOrder;
         EXPECT_EQ(host.CurrentRow(), 0);
     }
+    // A filtered view keeps the sort order.
+    AddRecord(QStringLiteral("remote.jpg"), QStringLiteral("ftp"), {}, 46003, 250);
+    catalog->SetFindText(QStringLiteral("DISK:"));
+    EXPECT_EQ(order(), "CHARLIE ALPHA BRAVO _UNDER");
+    catalog->SetFindText(QString());
+    EXPECT_EQ(order(), "CHARLIE ALPHA REMOTE BRAVO _UNDER");
     // The list's own three-way sort agrees with the keyed sort the view uses.
     catalog->VisibleItems.Sort([](const ISnapItemPtr& a, const ISnapItemPtr& b) {
         return CompareSnapValues(soSize, a->Self()->Values, b->Self()->Values);
     });
-    EXPECT_EQ(order(), "CHARLIE ALPHA BRAVO _UNDER");
+    EXPECT_EQ(order(), "CHARLIE ALPHA REMOTE BRAVO _UNDER");
 }
 
 TEST_F(CatalogFixture, LetterJumpOnTheView)
