@@ -58,6 +58,25 @@ TEST_F(CatalogFixture, FirstRunToOneRecordAndBack)
     EXPECT_NEAR(v.Date, NowDateTime(), 1.0 / 24);
 }
 
+TEST_F(CatalogFixture, DatesReadBackInEveryLocale)
+{
+    const QLocale saved = UserLocale();
+    const TDateTime date = ToDateTime(QDateTime(QDate(2026, 2, 3), QTime(17, 4, 9)));
+    for (const char* name : {"C", "en_US", "de_DE"}) {
+        SetUserLocale(QLocale(QString::fromLatin1(name)));
+        TCatalog written(&host, CatalogPath(), Thumbs());
+        written.LoadCatalog();
+        written.RecordTransferredFile({QStringLiteral("d.jpg"), QStringLiteral("disk"), date, 1, 1, 1}, {});
+        written.SaveCatalog();
+        TCatalog read(&host, CatalogPath(), Thumbs());
+        read.LoadCatalog();
+        ASSERT_EQ(read.AllItems.Count(), 1) << name;
+        EXPECT_NEAR(read.AllItems.Get(0)->Date(), date, 1e-9) << name;
+        QFile::remove(CatalogPath());
+    }
+    SetUserLocale(saved);
+}
+
 TEST_F(CatalogFixture, SmallCaptureKeepsItsSizeAndUnreadableOneRecordsNothingSized)
 {
     catalog->FilePath = home.path() + QStringLiteral("/small.jpg");
