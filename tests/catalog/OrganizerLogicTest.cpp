@@ -1,6 +1,7 @@
 // The organizer's pieces that need no document: the item list, the find text's key, row
 // texts, row geometry and the letter jump.
 #include "catalog/FindFilter.h"
+#include "catalog/OrganizerKeys.h"
 #include "catalog/RowText.h"
 #include "catalog/SortInterfaceList.h"
 #include "xml/TextForms.h"
@@ -241,6 +242,52 @@ TEST(SortOrder, Comparisons)
     EXPECT_GT(CompareSnapValues(soName, older, newer), 0); // A to Z
     EXPECT_LT(CompareSnapValues(soSize, older, newer), 0); // smallest first
     EXPECT_EQ(CompareSnapValues(soSize, older, older), 0);
+}
+
+TEST(OrganizerKeys, Table)
+{
+    using F = TOrganizerFocus;
+    using C = TOrganizerCommand;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+    struct Case
+    {
+        F focus;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool hasRow;
+        bool mouseHeld;
+        C command;
+    };
+    const Case cases[] = {
+        { F::List, Qt::Key_F2, none, true, false, C::EditName },
+        { F::List, Qt::Key_F2, none, false, false, C::None }, // no current row
+        { F::List, Qt::Key_F2, shift, true, false, C::None }, // a modifier
+        { F::List, Qt::Key_F3, none, true, false, C::EditTags },
+        { F::List, Qt::Key_F5, none, false, false, C::RefreshIfPending },
+        { F::List, Qt::Key_Return, ctrl, true, false, C::Activate },
+        { F::List, Qt::Key_Enter, ctrl | Qt::KeypadModifier, true, false, C::Activate },
+        { F::List, Qt::Key_Return, none, true, false, C::None },
+        { F::List, Qt::Key_Delete, shift, true, false, C::Delete },
+        { F::List, Qt::Key_Delete, none, true, false, C::None },
+        { F::List, Qt::Key_F, ctrl, true, false, C::FocusFind },
+        { F::List, Qt::Key_F2, none, true, true, C::None }, // the mouse button is held
+        { F::Editor, Qt::Key_F2, none, true, false, C::CancelAndEditName },
+        { F::Editor, Qt::Key_F3, none, true, false, C::CancelAndEditTags },
+        { F::Editor, Qt::Key_F5, none, true, false, C::CancelAndRefresh },
+        { F::Editor, Qt::Key_Escape, none, true, false, C::CancelEdit },
+        { F::Editor, Qt::Key_F, ctrl, true, false, C::CancelAndFocusFind },
+        { F::Editor, Qt::Key_Return, none, true, false, C::Commit },
+        { F::Editor, Qt::Key_A, none, true, false, C::None },
+        { F::FindBox, Qt::Key_F, ctrl, true, false, C::SelectFindText },
+        { F::FindBox, Qt::Key_F2, none, true, false, C::EditName },
+        { F::FindBox, Qt::Key_F3, none, false, false, C::None },
+        { F::FindBox, Qt::Key_F5, none, false, false, C::RefreshIfPending },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OrganizerKeyCommand(c.focus, c.key, c.modifiers, c.hasRow, c.mouseHeld), c.command)
+            << int(c.focus) << " key " << std::hex << c.key << " modifiers " << c.modifiers.toInt();
 }
 
 } // namespace
