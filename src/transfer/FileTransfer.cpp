@@ -21,7 +21,12 @@ struct SlistDeleter
 {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
+struct MultiDeleter
+{
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 void InitCurlOnce()
@@ -90,6 +95,9 @@ std::uint32_t ResolveHost(const QString& host)
 
 struct TFileTransfer::TSession
 {
+    // Declared before the easy handle so that it goes after it: the multi handle keeps the
+    // connection between requests.
+    MultiHandle multi;
     CurlHandle curl;
     QString baseUrl; // "ftp://host:port/"
     QByteArray user, password;
@@ -137,7 +145,47 @@ struct TFileTransfer::TSession
             curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
     }
 
-    CURLcode Perform() { return curl_easy_perform(curl.get()); }
+    // The request driven by our own wait loop. A wait is never longer than a few milliseconds:
+    // this libcurl can leave a passive data connection untouched until its one-second poll
+    // timeout ends, which costs a second per file in a batch.
+    CURLcode Perform()
+    {
+        if (!multi) {
+            multi.reset(curl_multi_init());
+            if (!multi)
+                return CURLE_OUT_OF_MEMORY;
+        }
+        if (curl_multi_add_handle(multi.get(), curl.get()) != CURLM_OK)
+            return CURLE_FAILED_INIT;
+        CURLcode result = CURLE_OK;
+        bool finished = false;
+        while (!finished) {
+            int running = 0;
+            if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+                result = CURLE_FAILED_INIT;
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl.get()) {
+                    result = message->data.result;
+                    finished = true;
+                }
+            }
+            if (!finished && running == 0) {
+                result = CURLE_FAILED_INIT; // ended without a result: cannot happen with one handle
+                break;
+            }
+            if (!finished) {
+                long wait = 0;
+                curl_multi_timeout(multi.get(), &wait);
+                const int cap = 2;
+                curl_multi_poll(multi.get(), nullptr, 0, wait < 0 || wait > cap ? cap : int(wait), nullptr);
+            }
+        }
+        curl_multi_remove_handle(multi.get(), curl.get());
+        return result;
+    }
 
     long ServerCode() const
     {

@@ -51,6 +51,7 @@ void TFtpAction::Start(const TFtpStorage& storage, const QStringList& files)
     m_status = fsIdle;
     m_storage = storage;
     m_files = files;
+    m_errorText.clear();
     // Cleared here rather than on the worker, so a Cancel right after Start is not lost.
     m_canceled = false;
     m_busy = true;
@@ -148,9 +149,18 @@ void TFtpAction::Report(TFtpStatus status, bool ok)
 
 void TFtpAction::ThreadBody()
 {
+    bool failed = false;
     try {
         Execute();
+    } catch (const TSilentAbort&) {
+        failed = true;
+    } catch (const std::exception& e) {
+        m_errorText = QString::fromUtf8(e.what());
+        failed = true;
     } catch (...) {
+        failed = true;
+    }
+    if (failed) {
         // A failed stage, a socket, FTP or file error: the window learns of it only as a stage
         // that did not succeed.
         m_succeeded = false;

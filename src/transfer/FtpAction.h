@@ -60,6 +60,8 @@ public:
     bool Succeeded() const { return m_succeeded; }
     const TFtpStorage& Storage() const { return m_storage; }
     const QStringList& Files() const { return m_files; }
+    // Why the last run failed, when an error (rather than a refused stage) ended it.
+    QString ErrorText() const { return m_errorText; }
 
     TCompleteEvent OnComplete;
     TStatusEvent OnStatus;
@@ -96,6 +98,7 @@ private:
     std::atomic<bool> m_succeeded{true};
     TFtpStorage m_storage;
     QStringList m_files;
+    QString m_errorText;
     std::atomic<bool> m_busy{false};
     std::unique_ptr<TSimpleThread> m_thread;
 

@@ -85,6 +85,7 @@ bool TFtpBatch::PrepareFile(int index)
         return false;
     const QString base = info.fileName().contains(u'.') ? info.completeBaseName() : info.fileName();
     File = {};
+    Index = index;
     File.Name = base + ScaleSuffix(Scale) + QStringLiteral(".jpg");
     const QString working = WorkingCopy();
     QFile::remove(working);

@@ -25,6 +25,7 @@ public:
     // The current file: Name is the name it is stored under, Size its size in bytes, Modified
     // when it was prepared (synchronize: the remote file's values).
     TRemoteFindData File;
+    int Index = -1; // the current file's place in Files (batches)
     int Width = 0;
     int Height = 0;
     int Count = 0;

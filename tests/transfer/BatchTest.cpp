@@ -105,16 +105,15 @@ TEST_F(BatchFixture, ExistingNameUpdatesItsRecordAndKeepsTheTags)
     Run(Controller.DiskImport, {Inbox("two.jpg")});
     ASSERT_TRUE(Item("two.jpg"));
     Item("two.jpg")->SetTags("holiday, beach");
-    const TDateTime first = Item("two.jpg")->Date();
+    Item("two.jpg")->SetDate(40000); // long ago
     ASSERT_TRUE(SaveTestPicture(Inbox("two.jpg"), 160, 100, 7));
-    QThread::msleep(20);
     Run(Controller.DiskImport, {Inbox("two.jpg")});
     EXPECT_EQ(Home.Catalog.AllItems.Count(), 1);
     const ISnapItemPtr item = Item("two.jpg");
     EXPECT_EQ(item->Tags(), QStringLiteral("holiday, beach"));
     EXPECT_EQ(QSize(item->Width(), item->Height()), QSize(160, 100));
     EXPECT_EQ(item->Size(), QFileInfo(Inbox("two.jpg")).size());
-    EXPECT_GT(item->Date(), first);
+    EXPECT_GT(item->Date(), 40000.0 + 365);
 }
 
 TEST_F(BatchFixture, DiskFolderThatCannotBeMadeStartsNothing)
