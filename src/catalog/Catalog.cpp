@@ -119,14 +119,20 @@ void TCatalog::LoadCatalog()
     std::vector<ISnapItemPtr> items;
     items.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        TSnapItem& item = (*block)[size_t(i)];
-        item.SetNode(children->Item(i));
+        // Only elements are records: a comment or stray text in a hand-edited file would
+        // otherwise be given child elements and spoil the document.
+        INodePtr child = children->Item(i);
+        if (!child->Attributes())
+            continue;
+        TSnapItem& item = (*block)[items.size()];
+        item.SetNode(std::move(child));
         ReadValues(item);
         items.emplace_back(block, &item);
     }
+    const int records = int(items.size());
     AllItems.Assign(std::move(items));
     VisibleItems.FilteredCopy(AllItems);
-    m_host->SetRowCount(count);
+    m_host->SetRowCount(records);
 }
 
 void TCatalog::SaveCatalog()

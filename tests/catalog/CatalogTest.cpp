@@ -196,6 +196,23 @@ TEST_F(CatalogFixture, LoadNormalizesHandWrittenRecords)
         << RecordXml(second).toStdString();
 }
 
+TEST_F(CatalogFixture, CommentsAndTextAmongRecordsAreNotRecords)
+{
+    WriteFile(CatalogPath(), "<cache><images><!-- kept by hand -->stray<image><name>a.jpg</name></image>"
+                             "<?note x?></images></cache>");
+    catalog->LoadCatalog();
+    ASSERT_EQ(catalog->AllItems.Count(), 1);
+    EXPECT_EQ(catalog->AllItems.Get(0)->Key(), "A");
+    EXPECT_EQ(host.RowCount(), 1);
+    catalog->SaveCatalog();
+    const QByteArray saved = ReadFile(CatalogPath());
+    EXPECT_TRUE(saved.contains("<!-- kept by hand -->stray<image>")) << saved.constData();
+    TCatalog again(nullptr, CatalogPath(), Thumbs());
+    again.LoadCatalog();
+    EXPECT_EQ(again.AllItems.Count(), 1);
+    EXPECT_TRUE(again.DamagedNotice().isEmpty());
+}
+
 TEST_F(CatalogFixture, TransferSchemaAddsOrRewrites)
 {
     const TRecordValues values { QStringLiteral("up.jpg"), QStringLiteral("ftp"), 46001.5, 1234, 800, 600 };
