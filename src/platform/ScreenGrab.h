@@ -8,9 +8,11 @@
 #include <vector>
 
 // Copies of the X screen through the shared-memory extension: the server writes the pixels
-// straight into a segment that the returned QImage wraps without a copy (the segment is released
-// with the last copy of the image). Where shared memory is unavailable (a remote display), a plain
-// GetImage is used instead. The root window's image includes override-redirect windows.
+// straight into a segment that the returned QImage wraps without a copy. A few segments stay
+// attached between grabs and are reused once the images that wrap them are gone, since a fresh
+// segment costs several times the grab itself. Where shared memory is unavailable (a remote
+// display), a plain GetImage is used instead. The root window's image includes override-redirect
+// windows. A grabber is used from one thread; its images may be released anywhere.
 class TScreenGrabber
 {
 public:
@@ -38,12 +40,16 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// The application's grabber, kept for its lifetime (null without an X11 application).
+TScreenGrabber* ApplicationScreenGrabber();
+
 struct TScreenImage
 {
     QRect Geometry; // the monitor in device pixels on the virtual desktop
     QImage Image;
 };
 
-// One image per monitor of the application's screens, grabbed through TScreenGrabber, or with
-// QScreen::grabWindow where that is unavailable.
+// One image per monitor of the application's screens, grabbed through ApplicationScreenGrabber,
+// or with QScreen::grabWindow where that is unavailable. Calling it once at start-up and dropping
+// the images makes the first capture as quick as the later ones.
 std::vector<TScreenImage> GrabScreens();

@@ -55,6 +55,33 @@ TEST(ScreenGrab, SharedMemoryGrabShowsTheScreen)
     EXPECT_FALSE(TScreenGrabber::Connect(QStringLiteral(":999")));
 }
 
+TEST(ScreenGrab, SegmentsAreReusedOnlyWhenTheirImagesAreGone)
+{
+    auto grabber = TScreenGrabber::Connect(TestXSession->display());
+    ASSERT_TRUE(grabber);
+    const QRect area(0, 0, 640, 480);
+    PaintRoot("#010203");
+    QImage first = grabber->grab(area);
+    const uchar* firstPixels = first.constBits();
+    PaintRoot("#040506");
+    QImage second = grabber->grab(area);
+    EXPECT_NE(second.constBits(), firstPixels) << "the first image still uses its segment";
+    EXPECT_EQ(first.pixel(5, 5), qRgb(1, 2, 3));
+    EXPECT_EQ(second.pixel(5, 5), qRgb(4, 5, 6));
+
+    first = QImage();
+    PaintRoot("#070809");
+    const QImage third = grabber->grab(QRect(0, 0, 320, 240)); // smaller fits into a kept segment
+    EXPECT_EQ(third.constBits(), firstPixels);
+    EXPECT_EQ(third.pixel(319, 239), qRgb(7, 8, 9));
+
+    // Images outlive their grabber.
+    grabber.reset();
+    EXPECT_EQ(second.pixel(639, 479), qRgb(4, 5, 6));
+    EXPECT_EQ(third.pixel(0, 0), qRgb(7, 8, 9));
+    PaintRoot("#123456");
+}
+
 TEST(ScreenGrab, OneImagePerScreen)
 {
     PaintRoot("#00ff00");
