@@ -76,13 +76,35 @@ Shared& Data()
     return shared;
 }
 
+// Freeing is left out of the timed part here and in the raw parse: the program loads once at
+// start and never frees a catalog while the user waits.
 void BM_LoadCatalog(benchmark::State& state)
 {
     const QString path = Data().path;
     for (auto _ : state) {
-        TCatalog catalog(nullptr, path, Data().dir.filePath(QStringLiteral("Cache/")));
-        catalog.LoadCatalog();
-        benchmark::DoNotOptimize(catalog.AllItems.Count());
+        auto catalog = std::make_unique<TCatalog>(nullptr, path, Data().dir.filePath(QStringLiteral("Cache/")));
+        catalog->LoadCatalog();
+        benchmark::DoNotOptimize(catalog->AllItems.Count());
+        state.PauseTiming();
+        catalog.reset();
+        state.ResumeTiming();
+    }
+}
+
+// Making the record objects of an already loaded catalog: the catalog's own share of a load.
+void BM_NewSnapItems(benchmark::State& state)
+{
+    TCatalog& catalog = *Data().catalog;
+    const INodesPtr records = catalog.Catalog->Root()->FindNode(QStringLiteral("images"))->Nodes();
+    const int count = records->Count();
+    for (auto _ : state) {
+        std::vector<ISnapItemPtr> items;
+        items.reserve(size_t(count));
+        for (int i = 0; i < count; ++i)
+            items.push_back(catalog.NewSnapItem(records->Item(i)));
+        state.PauseTiming();
+        items.clear();
+        state.ResumeTiming();
     }
 }
 
@@ -95,6 +117,9 @@ void BM_DocumentLoad(benchmark::State& state)
         IDocumentPtr document = CreateDocument();
         document->Load(path);
         benchmark::DoNotOptimize(document->Root());
+        state.PauseTiming();
+        document.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -123,7 +148,9 @@ void BM_RawLibxml2ParseAndWalk(benchmark::State& state)
     for (auto _ : state) {
         xmlDocPtr doc = xmlReadFile(path.constData(), nullptr, XML_PARSE_NOBLANKS);
         benchmark::DoNotOptimize(WalkElements(xmlDocGetRootElement(doc)));
+        state.PauseTiming();
         xmlFreeDoc(doc);
+        state.ResumeTiming();
     }
 }
 
@@ -177,6 +204,7 @@ void BM_Sort(benchmark::State& state, TSortOrder order)
 } // namespace
 
 BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_NewSnapItems)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_RawLibxml2ParseAndWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_SaveCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
