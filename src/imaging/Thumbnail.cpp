@@ -45,14 +45,17 @@ QSize WriteThumbnail(const QString& sourcePath, const QString& targetPath, int s
     const QByteArray jpeg = EncodeJpegData(thumb, 75);
     if (jpeg.isEmpty())
         return {};
-    // Written beside the target and renamed over it, so a reader never sees half a thumbnail.
-    // No flush to disk: a thumbnail lost in a crash is simply made again, and waiting for the
-    // disk would dominate the time of a whole batch.
+    // Written beside the target and renamed into place, so a reader never sees half a thumbnail.
+    // Thumbnails are a cache that is made again when lost, so nothing waits for the disk: the old
+    // file is removed first, because renaming over an existing file makes some file systems
+    // (ext4) push the new data out at once, which would dominate the time of a whole batch.
     QTemporaryFile out(targetPath + QStringLiteral(".XXXXXX"));
     if (!out.open() || out.write(jpeg) != jpeg.size() || !out.flush())
         return {};
     out.close();
-    if (std::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(targetPath).constData()) != 0)
+    const QByteArray target = QFile::encodeName(targetPath);
+    std::remove(target.constData());
+    if (std::rename(QFile::encodeName(out.fileName()).constData(), target.constData()) != 0)
         return {};
     out.setAutoRemove(false);
     return full;
