@@ -6,10 +6,15 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QUrl>
 
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -18,6 +23,16 @@ namespace {
 const QString QtImage = QStringLiteral("application/x-qt-image");
 const QString Png = QStringLiteral("image/png");
 const QString Bmp = QStringLiteral("image/bmp");
+
+// Encoders still running when the application ends are waited for (briefly), so none of them
+// is cut off while the libraries it uses are being torn down.
+std::atomic<int> RunningEncoders{0};
+
+void WaitForEncoders()
+{
+    for (int waited = 0; RunningEncoders.load() > 0 && waited < 3000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 void Publish(TClipboardData* data)
 {
@@ -37,15 +52,25 @@ void TClipboardData::setPicture(const QImage& image, bool prepareInBackground)
     if (prepareInBackground && !image.isNull()) {
         // A detached worker with its own copy of the picture: replacing the clipboard never waits
         // for an encoding nobody asked for.
+        static std::once_flag registered;
+        std::call_once(registered, [] { qAddPostRoutine(WaitForEncoders); });
         std::promise<QByteArray> promise;
         std::shared_future<QByteArray> png = promise.get_future().share();
+        ++RunningEncoders;
         try {
             std::thread([image, promise = std::move(promise)]() mutable {
-                promise.set_value(EncodePngFast(image));
+                QByteArray bytes;
+                try {
+                    bytes = EncodePngFast(image);
+                } catch (const std::bad_alloc&) {
+                    // Nothing to offer under image/png then; the other formats still work.
+                }
+                promise.set_value(bytes);
+                --RunningEncoders;
             }).detach();
             m_png = png;
         } catch (const std::system_error&) {
-            // No thread to be had: the PNG is made when it is asked for.
+            --RunningEncoders; // no thread to be had: the PNG is made when it is asked for
         }
     }
 }
