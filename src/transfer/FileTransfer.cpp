@@ -179,7 +179,7 @@ struct TFileTransfer::TSession
             if (!finished) {
                 long wait = 0;
                 curl_multi_timeout(multi.get(), &wait);
-                const int cap = 2;
+                const int cap = 1;
                 curl_multi_poll(multi.get(), nullptr, 0, wait < 0 || wait > cap ? cap : int(wait), nullptr);
             }
         }

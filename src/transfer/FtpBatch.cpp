@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <filesystem>
 #include <stdexcept>
@@ -69,6 +70,7 @@ void TFtpBatch::BeginRun()
 
 void TFtpBatch::EndRun()
 {
+    WaitForThumbnail();
     if (m_temporary)
         QFile::remove(m_temporary->fileName());
     m_temporary.reset();
@@ -80,47 +82,74 @@ bool TFtpBatch::PrepareFile(int index)
     const QFileInfo info(path);
     const QString extension = info.suffix().toUpper();
     const bool jpeg = extension == u"JPG" || extension == u"JPEG";
-    QImage picture = LoadImageFile(path);
-    if (picture.width() < 1 || picture.height() < 1)
+    // The size from the picture's header decides whether it must be decoded at all: a file
+    // that is only copied never is.
+    QImageReader reader(path);
+    QSize size = reader.size();
+    QImage picture;
+    if (!size.isValid()) {
+        picture = LoadImageFile(path);
+        size = picture.size();
+    }
+    if (size.width() < 1 || size.height() < 1)
         return false;
+    const bool reencode = !jpeg || NeedsScaling(size.width(), size.height(), Scale) || Watermark.Enabled || !Tags.isEmpty();
+    if (reencode && picture.isNull()) {
+        picture = LoadImageFile(path);
+        if (picture.isNull())
+            return false;
+    }
     const QString base = info.fileName().contains(u'.') ? info.completeBaseName() : info.fileName();
     File = {};
     Index = index;
     File.Name = base + ScaleSuffix(Scale) + QStringLiteral(".jpg");
     const QString working = WorkingCopy();
-    QFile::remove(working);
-    const bool reencode = !jpeg || NeedsScaling(picture.width(), picture.height(), Scale) || Watermark.Enabled || !Tags.isEmpty();
     if (reencode) {
         ApplyWatermark(picture, Watermark);
         const QSize scaled = ScaledSize(picture.width(), picture.height(), Scale);
-        const QSize size = scaled.isValid() ? scaled : picture.size();
+        const QSize stored = scaled.isValid() ? scaled : picture.size();
         const QString temporary = m_temporary->fileName();
         QString error;
         if (!ScaleAndEncode(picture, temporary, Scale, Quality, Tags, &error))
             RaiseFileError(QStringLiteral("Cannot write %1: %2").arg(temporary, error));
+        WaitForThumbnail(); // the previous file may have had the same name
         if (!MoveFileReplacing(temporary, working))
             RaiseFileError(QStringLiteral("Cannot write ") + working);
+        Width = stored.width();
+        Height = stored.height();
+        m_prepared = working;
+    } else {
         Width = size.width();
         Height = size.height();
-    } else {
-        if (!CopyFileReplacing(path, working))
-            RaiseFileError(QStringLiteral("Cannot copy %1 to %2").arg(path, working));
-        Width = picture.width();
-        Height = picture.height();
+        m_prepared = path;
     }
-    File.Size = static_cast<std::int32_t>(static_cast<std::uint32_t>(QFileInfo(working).size() & 0xffffffff));
+    File.Size = static_cast<std::int32_t>(static_cast<std::uint32_t>(QFileInfo(m_prepared).size() & 0xffffffff));
     File.Modified = NowDateTime();
     return true;
 }
 
+void TFtpBatch::WaitForThumbnail()
+{
+    if (!m_thumbnail.valid())
+        return;
+    try {
+        m_thumbnail.get();
+    } catch (...) {
+        // a thumbnail that could not be made is left out; the stored file is what matters
+    }
+}
+
 void TFtpBatch::MakeThumbnail()
 {
+    WaitForThumbnail();
     const QString working = WorkingCopy();
-    const QSize size = WriteThumbnail(working, working);
-    if (size.isValid()) {
-        Width = size.width();
-        Height = size.height();
-    }
+    const QString prepared = m_prepared;
+    const QString source = Files().value(Index);
+    // Width and Height already hold the stored picture's size, which is what it reports.
+    m_thumbnail = std::async(std::launch::async, [working, prepared, source] {
+        if (!WriteThumbnail(prepared, working).isValid() && QFileInfo(working) != QFileInfo(source))
+            QFile::remove(working); // a file that is no picture must not pass for a thumbnail
+    });
 }
 
 void TFtpImport::Execute()
@@ -136,7 +165,7 @@ void TFtpImport::Execute()
             if (!PrepareFile(i))
                 continue;
             SetStatus(fsStored);
-            Report(fsStored, transfer->PutFile(WorkingCopy(), File.Name));
+            Report(fsStored, transfer->PutFile(Prepared(), File.Name));
             MakeThumbnail();
             ++Done;
         }
@@ -163,7 +192,7 @@ void TDiskImport::Execute()
             if (!PrepareFile(i))
                 continue;
             SetStatus(fsStored);
-            if (CopyFileReplacing(WorkingCopy(), Folder + File.Name))
+            if (CopyFileReplacing(Prepared(), Folder + File.Name))
                 Notify();
             MakeThumbnail();
             ++Done;

@@ -7,6 +7,7 @@
 
 #include <QTemporaryFile>
 
+#include <future>
 #include <memory>
 
 // The fields the batch runs share. The window sets the settings before Start and reads the
@@ -32,20 +33,28 @@ public:
     int Done = 0;
 
 protected:
-    // Prepares Files()[index] into the working copy ThumbnailFolder + File.Name: re-encoded when
-    // the settings change the picture, else copied byte for byte. False for a file that is no
-    // readable picture (skipped: neither stored, counted nor reported). Raises when the working
-    // copy cannot be written.
+    // Prepares Files()[index] for storing under File.Name. When the settings change the picture
+    // it is re-encoded into the working copy ThumbnailFolder + File.Name; otherwise the file is
+    // stored byte for byte from where it lies (no copy is made first). False for a file that is
+    // no readable picture (skipped: neither stored, counted nor reported). Raises when the
+    // working copy cannot be written.
     bool PrepareFile(int index);
     QString WorkingCopy() const { return ThumbnailFolder + File.Name; }
-    // Turns the working copy into the 64 by 64 thumbnail; Width and Height become the full size.
+    // The bytes to store: the working copy or the unchanged source file.
+    QString Prepared() const { return m_prepared; }
+    // Makes the 64 by 64 thumbnail ThumbnailFolder + File.Name on a helper thread, so that it
+    // overlaps the next file's transfer; at most one is in flight, and EndRun waits for it.
     void MakeThumbnail();
     // The "~TM" name for re-encoding, reserved for the run.
     void BeginRun();
     void EndRun();
 
 private:
+    void WaitForThumbnail();
+
     std::unique_ptr<QTemporaryFile> m_temporary;
+    std::future<void> m_thumbnail;
+    QString m_prepared;
 };
 
 class TFtpImport : public TFtpBatch
