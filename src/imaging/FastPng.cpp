@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -43,7 +44,19 @@ struct Band
     bool ok = false;
 };
 
+void CompressBandRows(const QImage& image, bool alpha, Band& band);
+
+// Runs on worker threads: an allocation failure marks the band as failed instead of escaping.
 void CompressBand(const QImage& image, bool alpha, Band& band)
+{
+    try {
+        CompressBandRows(image, alpha, band);
+    } catch (const std::bad_alloc&) {
+        band.ok = false;
+    }
+}
+
+void CompressBandRows(const QImage& image, bool alpha, Band& band)
 {
     const int channels = alpha ? 4 : 3;
     const int width = image.width();

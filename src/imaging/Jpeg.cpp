@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -237,10 +238,14 @@ QByteArray EncodeInTwoParts(const QImage& source, int pixelFormat, int subsampli
     std::thread worker;
     try {
         worker = std::thread([&] {
-            const EncodedRows part = EncodeRows(source.constBits(), width, bytesPerLine, topRows, pixelFormat,
-                                                subsampling, quality);
-            if (part.data)
-                top = QByteArray(reinterpret_cast<const char*>(part.data), qsizetype(part.size));
+            try {
+                const EncodedRows part = EncodeRows(source.constBits(), width, bytesPerLine, topRows,
+                                                    pixelFormat, subsampling, quality);
+                if (part.data)
+                    top = QByteArray(reinterpret_cast<const char*>(part.data), qsizetype(part.size));
+            } catch (const std::bad_alloc&) {
+                top.clear(); // the caller encodes in one piece
+            }
         });
     } catch (const std::system_error&) {
         return {}; // no second thread: one piece after all

@@ -1,8 +1,10 @@
 #include "imaging/Image.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <numbers>
 #include <system_error>
 #include <thread>
@@ -128,7 +130,7 @@ void ResampleColumns(const QImage& in, QImage& out, const Kernel& k, int from, i
 
 // Runs pass(from, to) over rows 0..rows, split across the processor's cores for large pictures.
 template <typename Pass>
-void InParallel(int rows, qint64 work, Pass pass)
+void Spread(int rows, qint64 work, Pass pass)
 {
     const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     const int parts = work < 2'000'000 ? 1 : std::min(cores, std::max(1, rows / 16));
@@ -145,6 +147,22 @@ void InParallel(int rows, qint64 work, Pass pass)
         }
     }
     pass(0, rows / parts);
+}
+
+// Spread, with allocation failures kept inside their thread: false when a part could not run.
+template <typename Pass>
+bool InParallel(int rows, qint64 work, Pass run)
+{
+    std::atomic<bool> ok{true};
+    auto pass = [&ok, &run](int from, int to) {
+        try {
+            run(from, to);
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+    };
+    Spread(rows, work, pass);
+    return ok;
 }
 
 // Negative lobes can push a colour above its alpha, which premultiplied pixels must never have.
@@ -187,15 +205,17 @@ QImage ResampleImage(const QImage& source, QSize size)
         rows = in;
     else {
         const Kernel k = MakeKernel(in.width(), size.width());
-        InParallel(in.height(), qint64(size.width()) * in.height() * k.taps,
-                   [&](int from, int to) { ResampleRows(in, rows, k, from, to); });
+        if (!InParallel(in.height(), qint64(size.width()) * in.height() * k.taps,
+                        [&](int from, int to) { ResampleRows(in, rows, k, from, to); }))
+            return {};
     }
     if (size.height() == in.height())
         out = rows;
     else {
         const Kernel k = MakeKernel(in.height(), size.height());
-        InParallel(size.height(), qint64(size.width()) * size.height() * k.taps,
-                   [&](int from, int to) { ResampleColumns(rows, out, k, from, to); });
+        if (!InParallel(size.height(), qint64(size.width()) * size.height() * k.taps,
+                        [&](int from, int to) { ResampleColumns(rows, out, k, from, to); }))
+            return {};
     }
 
     if (!alpha)
