@@ -203,12 +203,12 @@ void BM_Sort(benchmark::State& state, TSortOrder order)
 
 } // namespace
 
-BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_NewSnapItems)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_RawLibxml2ParseAndWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_SaveCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
-BENCHMARK(BM_RawLibxml2Save)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_LoadCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_NewSnapItems)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_DocumentLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_RawLibxml2ParseAndWalk)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_SaveCatalog)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
+BENCHMARK(BM_RawLibxml2Save)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9);
 BENCHMARK_CAPTURE(BM_Refresh, disk, "DISK:")->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK_CAPTURE(BM_Refresh, red, "RED")->Unit(benchmark::kMillisecond)->Repetitions(9);
 BENCHMARK_CAPTURE(BM_Refresh, red_car, "RED+CAR")->Unit(benchmark::kMillisecond)->Repetitions(9);
