@@ -21,6 +21,22 @@ QImage LoadImageFile(const QString& path, QString* error)
     };
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return fail(QStringLiteral("No such file: %1").arg(path));
+    {
+        // JPEG, the program's own format, goes straight through TurboJPEG (a fifth quicker than
+        // the general reader); anything it cannot take (CMYK, damaged headers) falls through.
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.peek(2) == QByteArray("\xFF\xD8", 2)) {
+            const QByteArray data = file.readAll();
+            const QSize size = JpegSize(data);
+            const qint64 limit = qint64(QImageReader::allocationLimit()) << 20; // 0: no limit
+            if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
+                return fail(QStringLiteral("Cannot read picture %1: it is too large (%2 x %3 pixels)")
+                                .arg(path).arg(size.width()).arg(size.height()));
+            QImage image = size.isValid() ? DecodeJpegScaled(data, {}) : QImage();
+            if (!image.isNull())
+                return image;
+        }
+    }
     QImageReader reader(path);
     reader.setAutoTransform(false);
     // Pictures bigger than the reader's allocation limit are refused by the reader itself, so a

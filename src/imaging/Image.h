@@ -47,6 +47,9 @@ QByteArray ExifUserCommentSegment(const QString& comment);
 // fullSize receives the picture's real size. Null image when the data is not a readable JPEG.
 QImage DecodeJpegScaled(const QByteArray& data, QSize minSize, QSize* fullSize = nullptr);
 
+// The picture size from a JPEG's header; invalid when it is not a readable JPEG header.
+QSize JpegSize(const QByteArray& data);
+
 // A PNG of the image made for speed (light zlib level, simple filter), for handing large pictures
 // to other programs through the clipboard without stalling the window thread.
 QByteArray EncodePngFast(const QImage& image);

@@ -329,6 +329,20 @@ QByteArray EncodeJpegData(const QImage& image, int quality, const QString& comme
     return out;
 }
 
+QSize JpegSize(const QByteArray& data)
+{
+    void* handle = Decompressor();
+    if (!handle || data.size() < 4 || uchar(data[0]) != 0xFF || uchar(data[1]) != 0xD8)
+        return {};
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(data.constData()),
+                            static_cast<unsigned long>(data.size()), &width, &height, &subsampling, &colorspace)
+            != 0
+        || width < 1 || height < 1)
+        return {};
+    return {width, height};
+}
+
 QImage DecodeJpegScaled(const QByteArray& data, QSize minSize, QSize* fullSize)
 {
     if (fullSize)
