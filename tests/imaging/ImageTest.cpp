@@ -121,6 +121,9 @@ TEST(SaveImageFile, ByExtensionAndReadsBack)
         ASSERT_TRUE(SaveImageFile(photo, path));
         EXPECT_EQ(LoadImageFile(path).size(), photo.size());
     }
+    // JPEGs load through their own decoder: the same pixels as the general reader gives.
+    const QString jpeg = dir.filePath(QStringLiteral("x.jpg"));
+    EXPECT_LE(MaxChannelDifference(LoadImageFile(jpeg), QImage(jpeg)), 1);
     EXPECT_FALSE(SaveImageFile(photo, dir.filePath(QStringLiteral("x.unknown"))));
     EXPECT_FALSE(SaveImageFile(QImage(), dir.filePath(QStringLiteral("x.png"))));
 }
