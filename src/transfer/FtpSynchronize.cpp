@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
+
+#include <future>
 
 void TFtpSynchronize::Execute()
 {
@@ -16,6 +19,22 @@ void TFtpSynchronize::Execute()
     const QString mask = QStringLiteral("*.jpg");
     // A folder that happens to match the mask is no capture.
     auto wanted = [&] { return (File.Attributes & faDirectory) == 0 && !QFile::exists(folder + File.Name); };
+
+    struct TThumbnails
+    {
+        std::future<void> pending;
+        void Wait()
+        {
+            if (pending.valid()) {
+                try {
+                    pending.get();
+                } catch (...) {
+                    // a thumbnail that could not be made is simply fetched again next time
+                }
+            }
+        }
+        ~TThumbnails() { Wait(); }
+    } thumbnails;
 
     Count = 0;
     Done = 0;
@@ -33,7 +52,7 @@ void TFtpSynchronize::Execute()
         const QString local = folder + File.Name;
         if (!transfer->GetFile(File.Name, local, true))
             Report(fsFetched, false);
-        const QSize size = WriteThumbnail(local, local);
+        const QSize size = QImageReader(local).size();
         if (!size.isValid()) {
             // Not a picture after all: left out, so it cannot stand in for a thumbnail.
             QFile::remove(local);
@@ -41,9 +60,16 @@ void TFtpSynchronize::Execute()
         }
         Width = size.width();
         Height = size.height();
+        // The thumbnail is made while the next file comes in; one at a time.
+        thumbnails.Wait();
+        thumbnails.pending = std::async(std::launch::async, [local] {
+            if (!WriteThumbnail(local, local).isValid())
+                QFile::remove(local);
+        });
         Notify();
         ++Done;
     }
     transfer->FindClose();
+    thumbnails.Wait();
     Report(fsDone, true);
 }

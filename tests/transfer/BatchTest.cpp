@@ -305,6 +305,18 @@ TEST_F(SyncFixture, HostileNamesWriteNothingOutsideTheThumbnailFolder)
     }
 }
 
+TEST_F(SyncFixture, NonPicturesOnTheSiteAreLeftOut)
+{
+    Start();
+    Remote("real.jpg", 100, 80, 1, QDateTime::currentDateTimeUtc());
+    ASSERT_TRUE(WriteBytes(Server->filePath("shots/fake.jpg"), "text, not a picture"));
+    Sync();
+    EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
+    EXPECT_EQ(QDir(Home.Catalog.Thumbnails()).entryList(QDir::Files), QStringList{"real.jpg"});
+    EXPECT_TRUE(Item("real.jpg"));
+    EXPECT_FALSE(Item("fake.jpg"));
+}
+
 TEST_F(SyncFixture, FailureAndCancel)
 {
     Start();
