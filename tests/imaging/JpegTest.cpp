@@ -189,3 +189,36 @@ TEST(EncodeJpegData, LargePicturesJoinedFromTwoPartsDecodeAsOne)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DecodeJpegScaled, TwoPartJpegsDecodeAsOne)
+{
+    // Reduced decodes of our own two-part JPEGs run on two cores; they must match a decode of the
+    // same picture encoded in one piece.
+    for (const QSize size : {QSize(1283, 803), QSize(1920, 1080), QSize(1000, 1009)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        const QImage photo = PhotoLike(size.width(), size.height());
+        const QByteArray joined = EncodeJpegData(photo, 80);
+        const QByteArray single = EncodeInOnePiece(photo, 80);
+        for (const QSize min : {QSize(128, 128), QSize(400, 300), QSize(900, 600)}) {
+            QSize fullA, fullB;
+            const QImage a = DecodeJpegScaled(joined, min, &fullA);
+            const QImage b = DecodeJpegScaled(single, min, &fullB);
+            EXPECT_EQ(fullA, size);
+            ASSERT_EQ(a.size(), b.size());
+            EXPECT_LE(MaxChannelDifference(a, b), 8) << min.width();
+        }
+    }
+    // A damaged two-part JPEG is no worse than any other damaged JPEG.
+    const QByteArray joined = EncodeJpegData(PhotoLike(1600, 900), 80);
+    for (const qsizetype cut : {joined.size() / 4, joined.size() * 3 / 4}) {
+        QSize full;
+        const QImage image = DecodeJpegScaled(joined.left(cut), {128, 128}, &full);
+        if (!image.isNull()) {
+            EXPECT_EQ(full, QSize(1600, 900));
+        }
+    }
+}
+
+} // namespace
