@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -69,6 +70,18 @@ public:
             m_bits >>= 32;
             m_count -= 32;
         }
+    }
+    // For codes of at most 16 bits in the hottest loop: no branch, whole bytes stored at once
+    // (the buffer has room for the eight-byte store past its end).
+    void putShort(uint32_t bits, int count)
+    {
+        m_bits |= uint64_t(bits) << m_count;
+        m_count += count;
+        std::memcpy(m_at, &m_bits, 8);
+        const int bytes = m_count >> 3;
+        m_at += bytes;
+        m_bits = bytes == 8 ? 0 : m_bits >> (bytes * 8);
+        m_count &= 7;
     }
     void alignToByte()
     {
@@ -176,40 +189,85 @@ void CanonicalCodes(const uint8_t* lengths, int count, uint16_t* codes)
     }
 }
 
-// Tokens: a literal byte (below 256) or 256 + the length of a run at distance 1. Returns the
-// number of tokens written to tokens (at most size).
-size_t Tokenize(const uint8_t* data, size_t size, uint16_t* tokens, uint32_t* litLenFrequencies)
+// A run of one repeated byte, sent as a match at distance 1.
+struct Run
+{
+    uint32_t at;     // offset in the block of the run's first byte (its value is the byte before)
+    uint32_t length; // MinRun .. MaxRun
+};
+
+inline uint64_t Load64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Counts the literal frequencies and finds the runs of a block. Most bytes of a photo-like
+// picture start no run, so equal neighbours are looked for eight at a time.
+size_t FindRuns(const uint8_t* data, size_t size, Run* runs, uint32_t* litLenFrequencies)
 {
     const LengthCodes& codes = Lengths();
-    uint16_t* t = tokens;
+    // Four tables, so repeated values do not wait for each other's increments.
+    uint32_t counts[4][256] = {};
     size_t i = 0;
-    if (size > 0) {
-        *t++ = data[0];
-        ++litLenFrequencies[data[0]];
-        i = 1;
+    for (; i + 4 <= size; i += 4) {
+        ++counts[0][data[i]];
+        ++counts[1][data[i + 1]];
+        ++counts[2][data[i + 2]];
+        ++counts[3][data[i + 3]];
     }
+    for (; i < size; ++i)
+        ++counts[0][data[i]];
+    for (int v = 0; v < 256; ++v)
+        litLenFrequencies[v] = counts[0][v] + counts[1][v] + counts[2][v] + counts[3][v];
+
+    size_t count = 0;
+    i = 1;
     while (i < size) {
-        const uint8_t value = data[i];
-        if (value == data[i - 1]) {
-            size_t run = 1;
-            const size_t limit = std::min<size_t>(MaxRun, size - i);
-            while (run < limit && data[i + run] == value)
-                ++run;
-            if (run >= MinRun) {
-                *t++ = uint16_t(256 + run);
-                ++litLenFrequencies[codes.symbol[run]];
-                i += run;
+        if (std::endian::native == std::endian::little && i + 8 <= size) {
+            // A zero byte in the difference of the data and the data one byte back marks a byte
+            // equal to its predecessor.
+            const uint64_t x = Load64(data + i) ^ Load64(data + i - 1);
+            const uint64_t zero = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+            if (!zero) {
+                i += 8;
+                continue;
+            }
+            i += size_t(__builtin_ctzll(zero) / 8);
+        } else if (data[i] != data[i - 1]) {
+            ++i;
+            continue;
+        }
+        const uint8_t value = data[i - 1];
+        // Most equal neighbours in photo-like rows are pairs: only four equal bytes start a run.
+        if (i + 4 <= size) {
+            uint32_t four;
+            std::memcpy(&four, data + i, 4);
+            if (four != value * 0x01010101u) {
+                ++i;
                 continue;
             }
         }
-        *t++ = value;
-        ++litLenFrequencies[value];
-        ++i;
+        size_t length = 1;
+        while (i + length < size && data[i + length] == value)
+            ++length;
+        size_t at = i;
+        i += length;
+        while (length >= size_t(MinRun)) {
+            const size_t piece = std::min<size_t>(length, MaxRun);
+            runs[count++] = {uint32_t(at), uint32_t(piece)};
+            litLenFrequencies[value] -= uint32_t(piece);
+            ++litLenFrequencies[codes.symbol[piece]];
+            at += piece;
+            length -= piece;
+        }
     }
-    return size_t(t - tokens);
+    return count;
 }
 
-void WriteBlock(BitWriter& bits, const uint16_t* tokens, size_t tokenCount, uint32_t* litLenFrequencies, bool final)
+void WriteBlock(BitWriter& bits, const uint8_t* data, size_t size, const Run* runs, size_t runCount,
+                uint32_t* litLenFrequencies, bool final)
 {
     const LengthCodes& codes = Lengths();
     litLenFrequencies[EndOfBlock] = 1;
@@ -250,18 +308,21 @@ void WriteBlock(BitWriter& bits, const uint16_t* tokens, size_t tokenCount, uint
         bits.put(lengthCodes[litLenLengths[i]], lengthLengths[litLenLengths[i]]);
     bits.put(lengthCodes[distanceLength], lengthLengths[distanceLength]);
 
-    for (size_t k = 0; k < tokenCount; ++k) {
-        const uint16_t token = tokens[k];
-        if (token < 256) {
-            bits.put(litLenCodes[token], litLenLengths[token]);
-        } else {
-            const int run = token - 256;
-            const int symbol = codes.symbol[size_t(run)];
-            bits.put(litLenCodes[symbol], litLenLengths[symbol]);
-            bits.put(uint32_t(run - codes.base[size_t(run)]), codes.extraBits[size_t(run)]);
-            bits.put(distanceCode, distanceLength);
-        }
+    size_t i = 0;
+    auto literals = [&](size_t end) {
+        for (; i < end; ++i)
+            bits.putShort(litLenCodes[data[i]], litLenLengths[data[i]]);
+    };
+    for (size_t k = 0; k < runCount; ++k) {
+        const Run& run = runs[k];
+        literals(run.at);
+        const int symbol = codes.symbol[run.length];
+        bits.put(litLenCodes[symbol], litLenLengths[symbol]);
+        bits.put(run.length - codes.base[run.length], codes.extraBits[run.length]);
+        bits.put(distanceCode, distanceLength);
+        i = run.at + run.length;
     }
+    literals(size);
     bits.put(litLenCodes[EndOfBlock], litLenLengths[EndOfBlock]);
 }
 
@@ -273,16 +334,16 @@ void DeflateFast(const uint8_t* data, size_t size, bool last, std::vector<uint8_
     const size_t blocks = size / BlockInput + 1;
     const size_t bound = size * 15 / 8 + blocks * 400 + 64;
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[bound]);
-    std::unique_ptr<uint16_t[]> tokens(new uint16_t[BlockInput]);
+    std::unique_ptr<Run[]> runs(new Run[BlockInput / MinRun + 1]);
     BitWriter bits(buffer.get());
     size_t at = 0;
     do {
-        // Runs never cross a block's start, so each block can be tokenized on its own.
+        // Runs never cross a block's start, so each block is looked at on its own.
         const size_t n = std::min(BlockInput, size - at);
         uint32_t frequencies[LitLenSymbols] = {};
-        const size_t count = Tokenize(data + at, n, tokens.get(), frequencies);
+        const size_t count = FindRuns(data + at, n, runs.get(), frequencies);
+        WriteBlock(bits, data + at, n, runs.get(), count, frequencies, last && at + n == size);
         at += n;
-        WriteBlock(bits, tokens.get(), count, frequencies, last && at == size);
     } while (at < size);
     if (!last) {
         bits.put(0, 3); // an empty stored block: brings the stream to a byte boundary
