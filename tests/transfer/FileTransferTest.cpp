@@ -135,6 +135,12 @@ TEST(FileTransfer, DirectoriesFilesAndOneLogin)
     EXPECT_TRUE(QFile::exists(server.filePath("existing/inner/deep.jpg")));
 
     EXPECT_TRUE(ftp.ChangeDir(QStringLiteral("/")));
+    // characters that mean something in a URL, and non-ASCII, reach the server as they are
+    const QString odd = QString::fromUtf8("\xc3\xa4 #1%20?x.jpg");
+    EXPECT_TRUE(ftp.PutFile(local.filePath("shot 1.jpg"), odd));
+    EXPECT_TRUE(QFile::exists(server.filePath(odd)));
+    EXPECT_TRUE(ftp.GetFile(odd, local.filePath("odd.jpg"), false));
+    EXPECT_TRUE(ftp.DeleteFile(odd));
     EXPECT_EQ(ListAll(ftp), (QStringList{"existing", "new dir", "shot 1.jpg"}));
     EXPECT_TRUE(ftp.ChangeDir(QStringLiteral("/existing/inner")));
     EXPECT_EQ(ListAll(ftp), QStringList{"deep.jpg"});
@@ -150,7 +156,7 @@ TEST(FileTransfer, DirectoriesFilesAndOneLogin)
     EXPECT_EQ(ReadFile(target).size(), 100000);
     // a failed download leaves nothing behind
     EXPECT_FALSE(ftp.GetFile(QStringLiteral("nope.jpg"), local.filePath("nope.jpg"), true));
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), (QStringList{"down.jpg", "shot 1.jpg"}));
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), (QStringList{"down.jpg", "odd.jpg", "shot 1.jpg"}));
 
     EXPECT_TRUE(ftp.RenameFile(QStringLiteral("deep.jpg"), QStringLiteral("renamed.jpg")));
     EXPECT_FALSE(ftp.RenameFile(QStringLiteral("deep.jpg"), QStringLiteral("again.jpg")));
