@@ -10,8 +10,16 @@
 namespace {
 
 const char* const ServerScript = R"PY(
-import json, logging, os, socket, sys, time
+import json, logging, os, socket, sys, threading, time
 cfg = json.load(open(sys.argv[1]))
+
+# Never outlive the test program, even one that crashed.
+parent = os.getppid()
+def watch_parent():
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+threading.Thread(target=watch_parent, daemon=True).start()
 
 def bind(port):
     for _ in range(100):
