@@ -85,7 +85,8 @@ void ImportBatch200(benchmark::State& state)
         if (!batches.FtpImport.Succeeded() || catalog.AllItems.Count() != 200)
             state.SkipWithError("batch upload failed");
     }
-    state.counters["files/s"] = benchmark::Counter(200.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["files/s"]
+        = benchmark::Counter(200.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(ImportBatch200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -119,21 +120,24 @@ void Synchronize1000(benchmark::State& state)
         QTemporaryDir thumbs;
         TFtpSynchronize sync;
         int fetched = 0;
-        sync.OnStatus = [&](TFtpAction&, TFtpStatus status, bool ok) { fetched += ok && status == fsFetched; };
+        sync.OnStatus
+            = [&](TFtpAction&, TFtpStatus status, bool ok) { fetched += ok && status == fsFetched; };
         state.ResumeTiming();
         sync.Start(Storage(QStringLiteral("sync")), thumbs.path() + u'/');
         sync.WaitWhileBusy();
         if (!sync.Succeeded() || fetched != 1000)
             state.SkipWithError("synchronize failed");
     }
-    state.counters["files/s"] = benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["files/s"]
+        = benchmark::Counter(1000.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(Synchronize1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // The decoding part of synchronize alone: the same 1000 files turned into thumbnails locally.
 void Thumbnails1000(benchmark::State& state)
 {
-    const QStringList names = QDir(Fixture(QStringLiteral("sync"))).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    const QStringList names
+        = QDir(Fixture(QStringLiteral("sync"))).entryList({ QStringLiteral("*.jpg") }, QDir::Files);
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir out;
@@ -141,7 +145,8 @@ void Thumbnails1000(benchmark::State& state)
         for (const QString& name : names)
             WriteThumbnail(Fixture(QStringLiteral("sync/") + name), out.filePath(name));
     }
-    state.counters["files/s"] = benchmark::Counter(double(names.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["files/s"]
+        = benchmark::Counter(double(names.size()) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(Thumbnails1000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -18,7 +18,7 @@ struct AddrInfoDeleter
 THostLookup LookupHostIPv4(const QString& host)
 {
     THostLookup result;
-    addrinfo hints{};
+    addrinfo hints {};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* raw = nullptr;

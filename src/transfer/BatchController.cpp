@@ -29,8 +29,9 @@ TBatchController::TBatchController(TTransferWindow& window, TCatalog& catalog)
     : m_window(window)
     , m_catalog(catalog)
 {
-    for (TFtpBatch* batch : {static_cast<TFtpBatch*>(&FtpImport), static_cast<TFtpBatch*>(&DiskImport)}) {
-        batch->OnStatus = [this](TFtpAction& sender, TFtpStatus status, bool ok) { BatchStatus(sender, status, ok); };
+    for (TFtpBatch* batch : { static_cast<TFtpBatch*>(&FtpImport), static_cast<TFtpBatch*>(&DiskImport) }) {
+        batch->OnStatus
+            = [this](TFtpAction& sender, TFtpStatus status, bool ok) { BatchStatus(sender, status, ok); };
         batch->OnComplete = [this](TFtpAction& sender) { BatchComplete(sender); };
     }
     Synchronize.OnStatus = [this](TFtpAction&, TFtpStatus status, bool ok) { SynchronizeStatus(status, ok); };
@@ -44,7 +45,8 @@ bool TBatchController::StartBatch(TFtpBatch& batch, const QStringList& files, co
     const bool disk = &batch == &DiskImport;
     // Waits for a run of this action still going before its settings change.
     batch.WaitWhileBusy();
-    m_window.SetProgress(TTransferProgress::Busy, disk ? QStringLiteral("Importing pixshelfs") : QStringLiteral("Uploading pixshelfs"));
+    m_window.SetProgress(TTransferProgress::Busy,
+        disk ? QStringLiteral("Importing pixshelfs") : QStringLiteral("Uploading pixshelfs"));
     batch.Tags = settings.Tags;
     batch.Watermark = settings.Watermark;
     batch.Quality = settings.Quality;
@@ -114,7 +116,7 @@ void TBatchController::BatchStatus(TFtpAction& sender, TFtpStatus status, bool s
                                      .arg(batch.Done + 1)
                                      .arg(batch.Count));
     Record(batch, disk ? QStringLiteral("disk") : QStringLiteral("ftp"),
-           disk ? QStringLiteral("import") : QStringLiteral("upload"));
+        disk ? QStringLiteral("import") : QStringLiteral("upload"));
 }
 
 void TBatchController::BatchComplete(TFtpAction& sender)
@@ -140,7 +142,8 @@ void TBatchController::SynchronizeStatus(TFtpStatus status, bool succeeded)
     if (!succeeded || status != fsFetched)
         return;
     if (!Synchronize.Canceled())
-        m_window.SetProgressText(QStringLiteral("Synchronized file %1 of %2").arg(Synchronize.Done + 1).arg(Synchronize.Count));
+        m_window.SetProgressText(
+            QStringLiteral("Synchronized file %1 of %2").arg(Synchronize.Done + 1).arg(Synchronize.Count));
     Record(Synchronize, QStringLiteral("ftp"), QStringLiteral("sync"));
 }
 
@@ -152,7 +155,8 @@ void TBatchController::SynchronizeComplete()
         m_window.SetProgress(TTransferProgress::None, QStringLiteral("Synchronize canceled"));
     } else {
         const bool ok = Synchronize.Succeeded();
-        const QString text = ok ? QStringLiteral("Synchronize complete") : QStringLiteral("Synchronize failed");
+        const QString text
+            = ok ? QStringLiteral("Synchronize complete") : QStringLiteral("Synchronize failed");
         if (m_window.WindowVisible())
             m_window.SetProgress(ok ? TTransferProgress::Ready : TTransferProgress::Error, text);
         else

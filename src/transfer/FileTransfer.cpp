@@ -76,8 +76,9 @@ EWinSocketError::EWinSocketError(int code, const QString& text, const QString& a
 }
 
 EFtpError::EFtpError(int code, const QString& text, int serverCode, const QString& serverReply)
-    : std::runtime_error((serverReply.isEmpty() ? QStringLiteral("FTP error: %1 (%2)").arg(text).arg(code)
-                                                : QStringLiteral("FTP error: %1 (%2): %3").arg(text).arg(code).arg(serverReply))
+    : std::runtime_error((serverReply.isEmpty()
+            ? QStringLiteral("FTP error: %1 (%2)").arg(text).arg(code)
+            : QStringLiteral("FTP error: %1 (%2): %3").arg(text).arg(code).arg(serverReply))
                              .toStdString())
     , m_code(code)
     , m_serverCode(serverCode)
@@ -216,7 +217,8 @@ struct TFileTransfer::TSession
 
     [[noreturn]] void Raise(CURLcode code) const
     {
-        const QString text = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
+        const QString text
+            = errorBuffer[0] ? QString::fromUtf8(errorBuffer) : QString::fromUtf8(curl_easy_strerror(code));
         throw EFtpError(int(code), text, int(ServerCode()), QString::fromUtf8(lastReply));
     }
 };
@@ -292,7 +294,8 @@ bool TFileTransfer::ChangeDir(const QString& directory)
         return true;
     if (HasLineBreakOrControl(directory))
         return false;
-    std::vector<QString> target = directory.startsWith(u'/') ? std::vector<QString>{QStringLiteral("/")} : m_directory;
+    std::vector<QString> target
+        = directory.startsWith(u'/') ? std::vector<QString> { QStringLiteral("/") } : m_directory;
     for (const QString& part : directory.split(u'/', Qt::SkipEmptyParts))
         target.push_back(part);
     m_session->Prepare(DirectoryUrl(m_session->baseUrl, target));
@@ -311,7 +314,8 @@ bool TFileTransfer::MakeDir(const QString& directory)
         return true;
     if (HasLineBreakOrControl(directory))
         return false;
-    return m_session->RunCommands(DirectoryUrl(m_session->baseUrl, m_directory), {QStringLiteral("MKD ") + directory});
+    return m_session->RunCommands(
+        DirectoryUrl(m_session->baseUrl, m_directory), { QStringLiteral("MKD ") + directory });
 }
 
 namespace {
@@ -378,7 +382,8 @@ bool TFileTransfer::DeleteFile(const QString& remoteName)
 {
     if (!m_session || !IsSafeRemoteName(remoteName))
         return false;
-    return m_session->RunCommands(DirectoryUrl(m_session->baseUrl, m_directory), {QStringLiteral("DELE ") + remoteName});
+    return m_session->RunCommands(
+        DirectoryUrl(m_session->baseUrl, m_directory), { QStringLiteral("DELE ") + remoteName });
 }
 
 bool TFileTransfer::RenameFile(const QString& oldName, const QString& newName)
@@ -386,7 +391,7 @@ bool TFileTransfer::RenameFile(const QString& oldName, const QString& newName)
     if (!m_session || !IsSafeRemoteName(oldName) || !IsSafeRemoteName(newName))
         return false;
     return m_session->RunCommands(DirectoryUrl(m_session->baseUrl, m_directory),
-                       {QStringLiteral("RNFR ") + oldName, QStringLiteral("RNTO ") + newName});
+        { QStringLiteral("RNFR ") + oldName, QStringLiteral("RNTO ") + newName });
 }
 
 bool TFileTransfer::FindFirst(const QString& mask, TRemoteFindData& entry)

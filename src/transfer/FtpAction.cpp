@@ -60,7 +60,7 @@ void TFtpAction::Start(const TFtpStorage& storage, const QStringList& files)
 
 void TFtpAction::Start(const TFtpStorage& storage, const QString& path)
 {
-    Start(storage, QStringList{path});
+    Start(storage, QStringList { path });
 }
 
 void TFtpAction::WaitWhileBusy()
@@ -72,7 +72,7 @@ void TFtpAction::WaitWhileBusy()
         {
             std::unique_lock lock(m_mutex);
             m_served.wait_for(lock, std::chrono::milliseconds(10),
-                              [this] { return (m_pending && !m_pending->taken) || !m_busy; });
+                [this] { return (m_pending && !m_pending->taken) || !m_busy; });
             call = m_pending;
         }
         if (call)
@@ -103,7 +103,7 @@ void TFtpAction::Serve(const std::shared_ptr<TCall>& call)
             call->done = true;
             action->m_served.notify_all();
         }
-    } release{this, call, m_inHandler};
+    } release { this, call, m_inHandler };
     m_inHandler = true;
     call->function();
 }
@@ -116,7 +116,8 @@ void TFtpAction::CallOnWindowThread(std::function<void()> function)
         std::lock_guard lock(m_mutex);
         m_pending = call;
     }
-    QMetaObject::invokeMethod(m_context.get(), [this, call] { Serve(call); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.get(), [this, call] { Serve(call); }, Qt::QueuedConnection);
     std::unique_lock lock(m_mutex);
     m_served.notify_all(); // a window thread waiting for this action serves it at once
     m_served.wait(lock, [&] { return call->done; });
@@ -135,7 +136,7 @@ void TFtpAction::Notify()
 void TFtpAction::Fail()
 {
     m_succeeded = false;
-    throw TSilentAbort{};
+    throw TSilentAbort {};
 }
 
 void TFtpAction::Report(TFtpStatus status, bool ok)
@@ -280,5 +281,6 @@ void RenameRemoteFile(const TFtpStorage& storage, const QString& oldName, const 
 bool WaitForRemoteFileThreads(int timeoutMs)
 {
     std::unique_lock lock(RemoteThreadsMutex);
-    return RemoteThreadsDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return RemoteThreads == 0; });
+    return RemoteThreadsDone.wait_for(
+        lock, std::chrono::milliseconds(timeoutMs), [] { return RemoteThreads == 0; });
 }

@@ -93,13 +93,13 @@ private:
     void CallOnWindowThread(std::function<void()> function);
     void Serve(const std::shared_ptr<TCall>& call);
 
-    std::atomic<bool> m_canceled{false};
-    std::atomic<TFtpStatus> m_status{fsIdle};
-    std::atomic<bool> m_succeeded{true};
+    std::atomic<bool> m_canceled { false };
+    std::atomic<TFtpStatus> m_status { fsIdle };
+    std::atomic<bool> m_succeeded { true };
     TFtpStorage m_storage;
     QStringList m_files;
     QString m_errorText;
-    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_busy { false };
     std::unique_ptr<TSimpleThread> m_thread;
 
     std::unique_ptr<QObject> m_context; // lives on the window thread; receives the queued calls

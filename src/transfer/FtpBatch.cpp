@@ -93,7 +93,8 @@ bool TFtpBatch::PrepareFile(int index)
     }
     if (size.width() < 1 || size.height() < 1)
         return false;
-    const bool reencode = !jpeg || NeedsScaling(size.width(), size.height(), Scale) || Watermark.Enabled || !Tags.isEmpty();
+    const bool reencode
+        = !jpeg || NeedsScaling(size.width(), size.height(), Scale) || Watermark.Enabled || !Tags.isEmpty();
     if (reencode && picture.isNull()) {
         picture = LoadImageFile(path);
         if (picture.isNull())
@@ -123,7 +124,8 @@ bool TFtpBatch::PrepareFile(int index)
         Height = size.height();
         m_prepared = path;
     }
-    File.Size = static_cast<std::int32_t>(static_cast<std::uint32_t>(QFileInfo(m_prepared).size() & 0xffffffff));
+    File.Size
+        = static_cast<std::int32_t>(static_cast<std::uint32_t>(QFileInfo(m_prepared).size() & 0xffffffff));
     File.Modified = NowDateTime();
     return true;
 }

@@ -16,12 +16,12 @@ class TFtpBatch : public TFtpAction
 {
 public:
     // Settings for the run.
-    QString Folder;          // the disk folder, with its trailing "/" (disk import)
+    QString Folder; // the disk folder, with its trailing "/" (disk import)
     QString ThumbnailFolder; // where working copies and thumbnails go, with its trailing "/"
     int Quality = 80;
     TScale Scale;
     TWatermarkInfo Watermark;
-    QString Tags;            // written into re-encoded files; empty for none
+    QString Tags; // written into re-encoded files; empty for none
 
     // The current file: Name is the name it is stored under, Size its size in bytes, Modified
     // when it was prepared (synchronize: the remote file's values).

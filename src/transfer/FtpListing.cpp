@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QStringDecoder>
 
-
 #include <array>
 #include <optional>
 
@@ -92,8 +91,8 @@ std::optional<TEntry> ParseMachineLine(QByteArrayView line)
 
 int MonthNumber(QByteArrayView text)
 {
-    static constexpr std::array<const char*, 12> names = {"jan", "feb", "mar", "apr", "may", "jun",
-                                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+    static constexpr std::array<const char*, 12> names
+        = { "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec" };
     if (text.size() != 3)
         return 0;
     const QByteArray lower = text.toByteArray().toLower();
@@ -110,7 +109,10 @@ std::optional<TEntry> ParseUnixLine(QByteArrayView line, const QDate& today)
 {
     if (line.isEmpty() || QByteArrayView("-dlbcps").indexOf(line.front()) < 0)
         return std::nullopt;
-    struct Field { qsizetype start, end; };
+    struct Field
+    {
+        qsizetype start, end;
+    };
     std::vector<Field> fields;
     for (qsizetype i = 0; i < line.size();) {
         while (i < line.size() && line[i] == ' ')
@@ -120,7 +122,7 @@ std::optional<TEntry> ParseUnixLine(QByteArrayView line, const QDate& today)
         const qsizetype start = i;
         while (i < line.size() && line[i] != ' ')
             ++i;
-        fields.push_back({start, i});
+        fields.push_back({ start, i });
     }
     auto text = [&](std::size_t k) { return line.sliced(fields[k].start, fields[k].end - fields[k].start); };
     for (std::size_t k = 1; k + 3 < fields.size(); ++k) {
@@ -164,14 +166,23 @@ std::optional<TEntry> ParseUnixLine(QByteArrayView line, const QDate& today)
 // "01-31-24  11:59PM       <DIR>          name" or "01-31-2024  11:59PM   1234 name".
 std::optional<TEntry> ParseDosLine(QByteArrayView line)
 {
-    auto skipSpaces = [&](qsizetype i) { while (i < line.size() && line[i] == ' ') ++i; return i; };
-    auto word = [&](qsizetype i) { qsizetype j = i; while (j < line.size() && line[j] != ' ') ++j; return j; };
+    auto skipSpaces = [&](qsizetype i) {
+        while (i < line.size() && line[i] == ' ')
+            ++i;
+        return i;
+    };
+    auto word = [&](qsizetype i) {
+        qsizetype j = i;
+        while (j < line.size() && line[j] != ' ')
+            ++j;
+        return j;
+    };
     qsizetype end = word(0);
     const QByteArrayView dateText = line.first(end);
     if (dateText.size() != 8 && dateText.size() != 10)
         return std::nullopt;
-    if (dateText[2] != '-' || dateText[5] != '-' || !IsDigits(dateText.first(2)) || !IsDigits(dateText.sliced(3, 2))
-        || !IsDigits(dateText.sliced(6)))
+    if (dateText[2] != '-' || dateText[5] != '-' || !IsDigits(dateText.first(2))
+        || !IsDigits(dateText.sliced(3, 2)) || !IsDigits(dateText.sliced(6)))
         return std::nullopt;
     int year = ToInt(dateText.sliced(6));
     if (dateText.size() == 8)
@@ -263,7 +274,8 @@ bool MatchesMask(const QString& name, const QString& mask)
     return m == mask.size();
 }
 
-std::vector<TRemoteFindData> ParseListing(const QByteArray& listing, bool machine, const QString& mask, const QDate& today)
+std::vector<TRemoteFindData> ParseListing(
+    const QByteArray& listing, bool machine, const QString& mask, const QDate& today)
 {
     std::vector<TRemoteFindData> result;
     qsizetype pos = 0;
@@ -292,7 +304,8 @@ std::vector<TRemoteFindData> ParseListing(const QByteArray& listing, bool machin
         TRemoteFindData data;
         data.Name = *name;
         data.Size = static_cast<std::int32_t>(static_cast<std::uint32_t>(entry->size & 0xffffffffu));
-        data.Modified = entry->modified.isValid() ? ToDateTime(entry->modified.toLocalTime()) : UnknownModified;
+        data.Modified
+            = entry->modified.isValid() ? ToDateTime(entry->modified.toLocalTime()) : UnknownModified;
         data.Attributes = entry->directory ? faDirectory : faNormal;
         result.push_back(std::move(data));
     }

@@ -13,8 +13,8 @@
 struct TRemoteFindData
 {
     QString Name;
-    std::int32_t Size = 0;     // low 32 bits of the size
-    TDateTime Modified = 0;    // local time; 1 January 1900 00:00 when the server gave none
+    std::int32_t Size = 0; // low 32 bits of the size
+    TDateTime Modified = 0; // local time; 1 January 1900 00:00 when the server gave none
     std::uint32_t Attributes = 0;
 };
 
@@ -36,5 +36,5 @@ bool MatchesMask(const QString& name, const QString& mask);
 // the Unix or the DOS format. Lines that cannot be read, entries for the directory itself or its
 // parent, unsafe names and names the mask does not match are left out. today decides the year of
 // Unix lines that give only month and day.
-std::vector<TRemoteFindData> ParseListing(const QByteArray& listing, bool machine, const QString& mask,
-                                          const QDate& today = QDate::currentDate());
+std::vector<TRemoteFindData> ParseListing(
+    const QByteArray& listing, bool machine, const QString& mask, const QDate& today = QDate::currentDate());

@@ -14,12 +14,18 @@ namespace {
 const char* StageName(TFtpStatus status)
 {
     switch (status) {
-    case fsResolving: return "looking up the host";
-    case fsConnecting: return "logging in";
-    case fsDirectory: return "entering the remote directory";
-    case fsFetched: return "fetching a file";
-    case fsStored: return "storing a file";
-    default: return "starting";
+    case fsResolving:
+        return "looking up the host";
+    case fsConnecting:
+        return "logging in";
+    case fsDirectory:
+        return "entering the remote directory";
+    case fsFetched:
+        return "fetching a file";
+    case fsStored:
+        return "storing a file";
+    default:
+        return "starting";
     }
 }
 } // namespace
@@ -78,8 +84,9 @@ TTerminalRun::TTerminalRun(TCatalog& catalog, const TBatchSettings& batch, const
     m_window->storage = storage;
     m_window->disk = batch.Folder;
     m_controller = std::make_unique<TBatchController>(*m_window, catalog);
-    for (TFtpBatch* action : {static_cast<TFtpBatch*>(&m_controller->DiskImport), static_cast<TFtpBatch*>(&m_controller->FtpImport),
-                              static_cast<TFtpBatch*>(&m_controller->Synchronize)}) {
+    for (TFtpBatch* action : { static_cast<TFtpBatch*>(&m_controller->DiskImport),
+             static_cast<TFtpBatch*>(&m_controller->FtpImport),
+             static_cast<TFtpBatch*>(&m_controller->Synchronize) }) {
         const TFtpAction::TStatusEvent status = action->OnStatus;
         const TFtpAction::TCompleteEvent complete = action->OnComplete;
         const TFtpStatus stored = action == &m_controller->Synchronize ? fsFetched : fsStored;
@@ -100,7 +107,8 @@ TTerminalRun::~TTerminalRun()
     m_controller.reset(); // waits for a run still going
 }
 
-bool TTerminalRun::Start(TTerminalCommand command, const QStringList& files, std::function<void(const TTerminalOutcome&)> done)
+bool TTerminalRun::Start(
+    TTerminalCommand command, const QStringList& files, std::function<void(const TTerminalOutcome&)> done)
 {
     WaitWhileBusy();
     m_command = command;
@@ -160,10 +168,13 @@ void TTerminalRun::Stored(const TFtpBatch& batch)
 
 void TTerminalRun::Finished(TFtpAction& action)
 {
-    const char* what = m_command == TTerminalCommand::Add ? "import" : m_command == TTerminalCommand::Upload ? "upload" : "synchronize";
+    const char* what = m_command == TTerminalCommand::Add ? "import"
+        : m_command == TTerminalCommand::Upload           ? "upload"
+                                                          : "synchronize";
     const bool ok = action.Succeeded() && !action.Canceled();
     if (!action.Succeeded()) {
-        QString line = QStringLiteral("%1 failed while %2").arg(QLatin1String(what), QLatin1String(StageName(action.Status())));
+        QString line = QStringLiteral("%1 failed while %2")
+                           .arg(QLatin1String(what), QLatin1String(StageName(action.Status())));
         if (!action.ErrorText().isEmpty())
             line += QStringLiteral(": ") + action.ErrorText();
         m_outcome.Errors << line;
@@ -175,8 +186,8 @@ void TTerminalRun::Finished(TFtpAction& action)
         all = false;
         const QString path = m_files[qsizetype(i)];
         const QString reason = !QFileInfo::exists(path) ? QStringLiteral("no such file")
-                               : !ok                     ? QStringLiteral("the run ended before it")
-                                                         : QStringLiteral("not a readable picture, or it could not be written");
+            : !ok                                       ? QStringLiteral("the run ended before it")
+                  : QStringLiteral("not a readable picture, or it could not be written");
         m_outcome.Errors << QStringLiteral("not stored: %1 (%2)").arg(path, reason);
     }
     m_outcome.ExitCode = ok && all ? 0 : 1;
@@ -201,7 +212,8 @@ int RunTerminalCommand(TTerminalCommand command, const QStringList& files, QText
             try {
                 catalog.SaveCatalog();
             } catch (const std::exception& e) {
-                outcome.Errors << QStringLiteral("the catalog could not be saved: ") + QString::fromUtf8(e.what());
+                outcome.Errors << QStringLiteral("the catalog could not be saved: ")
+                        + QString::fromUtf8(e.what());
                 outcome.ExitCode = 1;
             }
         }

@@ -44,7 +44,8 @@ public:
     // done runs on the window thread once the run has ended and the records are made (the
     // catalog is not saved here); it must not destroy this object. False (done not called)
     // when nothing could be started; Outcome() then says why.
-    bool Start(TTerminalCommand command, const QStringList& files, std::function<void(const TTerminalOutcome&)> done);
+    bool Start(TTerminalCommand command, const QStringList& files,
+        std::function<void(const TTerminalOutcome&)> done);
     bool Busy() const;
     void WaitWhileBusy();
     const TTerminalOutcome& Outcome() const { return m_outcome; }
@@ -66,4 +67,5 @@ private:
 
 // The whole command without a running copy: loads the settings and the catalog, runs, saves the
 // catalog, writes the lines (stored files to out, problems to err) and returns the exit code.
-int RunTerminalCommand(TTerminalCommand command, const QStringList& files, QTextStream& out, QTextStream& err);
+int RunTerminalCommand(
+    TTerminalCommand command, const QStringList& files, QTextStream& out, QTextStream& err);

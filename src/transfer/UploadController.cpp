@@ -57,7 +57,9 @@ void TUploadController::ShowOutcome(bool ok, const QString& text, int failureKin
 void TUploadController::UploadComplete()
 {
     const bool ok = Upload.Succeeded();
-    ShowOutcome(ok, ok ? QStringLiteral("Pixshelf uploaded successfully") : QStringLiteral("Pixshelf upload failed"), bkError);
+    ShowOutcome(ok,
+        ok ? QStringLiteral("Pixshelf uploaded successfully") : QStringLiteral("Pixshelf upload failed"),
+        bkError);
     if (ok) {
         const QString link = WebLink(m_window.FtpStorage().Web, QFileInfo(m_catalog.FilePath).fileName());
         if (!link.isEmpty() && m_window.CopyLink(link))
@@ -84,7 +86,8 @@ void TUploadController::KeepAbandonedCapture()
         QString target = dir + info.fileName();
         // never over another file of that name
         for (int n = 2; QFileInfo::exists(target); ++n)
-            target = dir + QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
+            target
+                = dir + QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
         if (CopyFileReplacing(path, target)) {
             QFile::remove(path);
             m_catalog.FilePath.clear();

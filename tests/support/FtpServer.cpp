@@ -166,7 +166,7 @@ bool FtpServer::start(int port)
     ++m_starts;
     m_process = std::make_unique<QProcess>();
     m_process->setStandardErrorFile(m_work.filePath(QStringLiteral("server-%1.log").arg(m_starts)));
-    m_process->start(QStringLiteral("/usr/bin/python3"), {script, config});
+    m_process->start(QStringLiteral("/usr/bin/python3"), { script, config });
     if (!m_process->waitForStarted(10000)) {
         m_error = QStringLiteral("cannot start /usr/bin/python3: ") + m_process->errorString();
         m_process.reset();

@@ -16,9 +16,9 @@ class FtpServer
 public:
     struct Options
     {
-        bool machineListing = true;  // offer MLSD
-        bool dosListing = false;     // LIST in the DOS format
-        QStringList fakeNames;       // extra names in every listing (no such files exist)
+        bool machineListing = true; // offer MLSD
+        bool dosListing = false; // LIST in the DOS format
+        QStringList fakeNames; // extra names in every listing (no such files exist)
         qint64 uploadBytesPerSecond = 0; // 0: no limit
         bool closeAfterGreeting = false;
     };

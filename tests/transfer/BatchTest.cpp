@@ -16,9 +16,11 @@ QSize PictureSize(const QString& path)
 
 TEST(DroppedFiles, PicturesOnlyAndTheQuestion)
 {
-    const QStringList dropped = {"/a/x.png", "/a/notes.txt", "/a/y.JPG", "/a/z.jpeg", "/a/noext", "/a/w.gif.txt", "/a/v.Bmp", "/a/u.gif"};
-    EXPECT_EQ(FilterImageFiles(dropped), (QStringList{"/a/x.png", "/a/y.JPG", "/a/z.jpeg", "/a/v.Bmp", "/a/u.gif"}));
-    EXPECT_TRUE(FilterImageFiles({"/a/readme.txt"}).isEmpty());
+    const QStringList dropped = { "/a/x.png", "/a/notes.txt", "/a/y.JPG", "/a/z.jpeg", "/a/noext",
+        "/a/w.gif.txt", "/a/v.Bmp", "/a/u.gif" };
+    EXPECT_EQ(FilterImageFiles(dropped),
+        (QStringList { "/a/x.png", "/a/y.JPG", "/a/z.jpeg", "/a/v.Bmp", "/a/u.gif" }));
+    EXPECT_TRUE(FilterImageFiles({ "/a/readme.txt" }).isEmpty());
     EXPECT_EQ(DropQuestionEnding(1), QStringLiteral(" this 1 file?"));
     EXPECT_EQ(DropQuestionEnding(3), QStringLiteral(" these 3 files?"));
 }
@@ -27,7 +29,7 @@ struct BatchFixture : ::testing::Test
 {
     CatalogHome Home;
     RecordingWindow Window;
-    TBatchController Controller{Window, Home.Catalog};
+    TBatchController Controller { Window, Home.Catalog };
     TBatchSettings Settings;
 
     void SetUp() override
@@ -54,16 +56,20 @@ TEST_F(BatchFixture, DiskImportCopiesOrReencodesEachPicture)
     ASSERT_TRUE(SaveTestPicture(Inbox("two.jpg"), 400, 300, 2));
     ASSERT_TRUE(WriteBytes(Inbox("broken.jpg"), "not a picture at all"));
     ASSERT_TRUE(SaveTestPicture(Inbox("four.jpeg"), 120, 90, 4));
-    Run(Controller.DiskImport, {Inbox("one.png"), Inbox("two.jpg"), Inbox("broken.jpg"), Inbox("four.jpeg")});
+    Run(Controller.DiskImport,
+        { Inbox("one.png"), Inbox("two.jpg"), Inbox("broken.jpg"), Inbox("four.jpeg") });
 
-    EXPECT_EQ(Window.Progress.front(), std::make_pair(TTransferProgress::Busy, QStringLiteral("Importing pixshelfs")));
-    EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::Ready, QStringLiteral("Pixshelf import finished")));
-    EXPECT_EQ(Window.ProgressTexts, (QStringList{"Imported file 1 of 4", "Imported file 2 of 4", "Imported file 3 of 4"}));
+    EXPECT_EQ(Window.Progress.front(),
+        std::make_pair(TTransferProgress::Busy, QStringLiteral("Importing pixshelfs")));
+    EXPECT_EQ(Window.Progress.back(),
+        std::make_pair(TTransferProgress::Ready, QStringLiteral("Pixshelf import finished")));
+    EXPECT_EQ(Window.ProgressTexts,
+        (QStringList { "Imported file 1 of 4", "Imported file 2 of 4", "Imported file 3 of 4" }));
     EXPECT_FALSE(Window.Running);
 
     QStringList stored = QDir(Home.DiskFolder).entryList(QDir::Files);
     stored.sort();
-    EXPECT_EQ(stored, (QStringList{"four.jpg", "one.jpg", "two.jpg"}));
+    EXPECT_EQ(stored, (QStringList { "four.jpg", "one.jpg", "two.jpg" }));
     // JPEGs the settings leave alone are copied byte for byte; the PNG becomes a JPEG
     EXPECT_EQ(FileDigest(Home.DiskFolder + "two.jpg"), FileDigest(Inbox("two.jpg")));
     EXPECT_EQ(FileDigest(Home.DiskFolder + "four.jpg"), FileDigest(Inbox("four.jpeg")));
@@ -71,7 +77,7 @@ TEST_F(BatchFixture, DiskImportCopiesOrReencodesEachPicture)
 
     EXPECT_EQ(Home.Catalog.AllItems.Count(), 3);
     EXPECT_FALSE(Item("broken.jpg"));
-    for (const char* name : {"one.jpg", "two.jpg", "four.jpg"}) {
+    for (const char* name : { "one.jpg", "two.jpg", "four.jpg" }) {
         SCOPED_TRACE(name);
         const ISnapItemPtr item = Item(name);
         ASSERT_TRUE(item);
@@ -88,8 +94,8 @@ TEST_F(BatchFixture, DiskImportCopiesOrReencodesEachPicture)
 TEST_F(BatchFixture, ScaledImportIsReencodedUnderTheSuffixedName)
 {
     ASSERT_TRUE(SaveTestPicture(Inbox("two.jpg"), 400, 300, 2));
-    Settings.Scale = TScale{scPercent, 50};
-    Run(Controller.DiskImport, {Inbox("two.jpg")});
+    Settings.Scale = TScale { scPercent, 50 };
+    Run(Controller.DiskImport, { Inbox("two.jpg") });
     const QString stored = Home.DiskFolder + "two-50.jpg";
     ASSERT_TRUE(QFile::exists(stored));
     EXPECT_NE(FileDigest(stored), FileDigest(Inbox("two.jpg")));
@@ -102,12 +108,12 @@ TEST_F(BatchFixture, ScaledImportIsReencodedUnderTheSuffixedName)
 TEST_F(BatchFixture, ExistingNameUpdatesItsRecordAndKeepsTheTags)
 {
     ASSERT_TRUE(SaveTestPicture(Inbox("two.jpg"), 400, 300, 2));
-    Run(Controller.DiskImport, {Inbox("two.jpg")});
+    Run(Controller.DiskImport, { Inbox("two.jpg") });
     ASSERT_TRUE(Item("two.jpg"));
     Item("two.jpg")->SetTags("holiday, beach");
     Item("two.jpg")->SetDate(40000); // long ago
     ASSERT_TRUE(SaveTestPicture(Inbox("two.jpg"), 160, 100, 7));
-    Run(Controller.DiskImport, {Inbox("two.jpg")});
+    Run(Controller.DiskImport, { Inbox("two.jpg") });
     EXPECT_EQ(Home.Catalog.AllItems.Count(), 1);
     const ISnapItemPtr item = Item("two.jpg");
     EXPECT_EQ(item->Tags(), QStringLiteral("holiday, beach"));
@@ -120,7 +126,7 @@ TEST_F(BatchFixture, DiskFolderThatCannotBeMadeStartsNothing)
 {
     ASSERT_TRUE(WriteBytes(Home.Home.filePath("plainfile"), "x"));
     Settings.Folder = Home.Home.filePath("plainfile/sub");
-    EXPECT_FALSE(Controller.StartBatch(Controller.DiskImport, {Inbox("x.jpg")}, Settings));
+    EXPECT_FALSE(Controller.StartBatch(Controller.DiskImport, { Inbox("x.jpg") }, Settings));
     EXPECT_FALSE(Controller.DiskImport.Busy());
     EXPECT_TRUE(Window.Progress.empty());
 }
@@ -141,7 +147,7 @@ struct FtpBatchFixture : BatchFixture
 
     QStringList Files() const
     {
-        QStringList files{Inbox("one.png")};
+        QStringList files { Inbox("one.png") };
         for (int i = 2; i <= 5; ++i)
             files << Inbox(QStringLiteral("shot%1.jpg").arg(i));
         return files;
@@ -152,14 +158,16 @@ TEST_F(FtpBatchFixture, UploadBatchStoresRecordsAndLogsInOnce)
 {
     Run(Controller.FtpImport, Files());
     EXPECT_TRUE(Controller.FtpImport.Succeeded());
-    EXPECT_EQ(Window.Progress.front(), std::make_pair(TTransferProgress::Busy, QStringLiteral("Uploading pixshelfs")));
-    EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::Ready, QStringLiteral("Pixshelf upload finished")));
+    EXPECT_EQ(Window.Progress.front(),
+        std::make_pair(TTransferProgress::Busy, QStringLiteral("Uploading pixshelfs")));
+    EXPECT_EQ(Window.Progress.back(),
+        std::make_pair(TTransferProgress::Ready, QStringLiteral("Pixshelf upload finished")));
     EXPECT_EQ(Window.ProgressTexts.size(), 5);
     EXPECT_EQ(Window.ProgressTexts.back(), QStringLiteral("Uploaded file 5 of 5"));
     EXPECT_EQ(Server.loginCount(), 1);
     EXPECT_EQ(FileDigest(Server.filePath("shots/shot3.jpg")), FileDigest(Inbox("shot3.jpg")));
     EXPECT_EQ(QImageReader(Server.filePath("shots/one.jpg")).format(), QByteArray("jpeg"));
-    for (const char* name : {"one.jpg", "shot2.jpg", "shot5.jpg"}) {
+    for (const char* name : { "one.jpg", "shot2.jpg", "shot5.jpg" }) {
         EXPECT_EQ(Home.Source(name), QStringLiteral("ftp")) << name;
         ASSERT_TRUE(Item(name));
         EXPECT_EQ(Item(name)->Tags(), QStringLiteral("upload"));
@@ -177,10 +185,10 @@ TEST_F(FtpBatchFixture, CancelStopsBeforeTheNextFile)
     };
     Run(Controller.FtpImport, Files());
     EXPECT_TRUE(Controller.FtpImport.Canceled());
-    EXPECT_EQ(Window.ProgressTexts, (QStringList{"Uploaded file 1 of 5", "Canceling upload"}));
+    EXPECT_EQ(Window.ProgressTexts, (QStringList { "Uploaded file 1 of 5", "Canceling upload" }));
     EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::None, QString()));
     EXPECT_TRUE(Window.CancelEnabled);
-    EXPECT_EQ(QDir(Server.filePath("shots")).entryList(QDir::Files), QStringList{"one.jpg"});
+    EXPECT_EQ(QDir(Server.filePath("shots")).entryList(QDir::Files), QStringList { "one.jpg" });
     EXPECT_EQ(Home.Catalog.AllItems.Count(), 1);
     EXPECT_FALSE(Controller.Cancel()); // nothing runs any more
 }
@@ -191,7 +199,7 @@ TEST_F(FtpBatchFixture, RefusedLoginFailsTheBatch)
     Window.Visible = false;
     Run(Controller.FtpImport, Files());
     EXPECT_FALSE(Controller.FtpImport.Succeeded());
-    EXPECT_EQ(Window.Balloons, QStringList{"Pixshelf|Pixshelf upload failed|2"});
+    EXPECT_EQ(Window.Balloons, QStringList { "Pixshelf|Pixshelf upload failed|2" });
     EXPECT_EQ(Home.Catalog.AllItems.Count(), 0);
 }
 
@@ -231,21 +239,24 @@ TEST_F(SyncFixture, FetchesWhatIsMissingAndKeepsTags)
     Remote("b.jpg", 300, 200, 2, when);
     Remote("c.png", 300, 200, 3, when);
     ASSERT_TRUE(WriteBytes(Server->filePath("shots/notes.txt"), "x"));
-    TRecordValues gone{"gone.jpg", "ftp", 45000, 10, 1, 1};
+    TRecordValues gone { "gone.jpg", "ftp", 45000, 10, 1, 1 };
     Home.Catalog.RecordTransferredFile(gone, "old");
 
     Sync();
-    EXPECT_EQ(Window.Progress.front(), std::make_pair(TTransferProgress::Busy, QStringLiteral("Synchronizing pixshelf files")));
-    EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
-    EXPECT_EQ(Window.ProgressTexts, (QStringList{"Synchronized file 1 of 2", "Synchronized file 2 of 2"}));
+    EXPECT_EQ(Window.Progress.front(),
+        std::make_pair(TTransferProgress::Busy, QStringLiteral("Synchronizing pixshelf files")));
+    EXPECT_EQ(Window.Progress.back(),
+        std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
+    EXPECT_EQ(Window.ProgressTexts, (QStringList { "Synchronized file 1 of 2", "Synchronized file 2 of 2" }));
     QStringList thumbs = QDir(Home.Catalog.Thumbnails()).entryList(QDir::Files);
     thumbs.sort();
-    EXPECT_EQ(thumbs, (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(thumbs, (QStringList { "a.jpg", "b.jpg" }));
     const ISnapItemPtr a = Item("a.jpg");
     ASSERT_TRUE(a);
     EXPECT_EQ(Home.Source("a.jpg"), QStringLiteral("ftp"));
     EXPECT_EQ(a->Tags(), QStringLiteral("sync"));
-    EXPECT_EQ(a->Size(), QFileInfo(Server->filePath("shots/a.jpg")).size()); // the remote size, not the thumbnail's
+    EXPECT_EQ(
+        a->Size(), QFileInfo(Server->filePath("shots/a.jpg")).size()); // the remote size, not the thumbnail's
     EXPECT_NEAR(a->Date(), ToDateTime(when.toLocalTime()), 1.0 / 86400);
     EXPECT_EQ(QSize(a->Width(), a->Height()), QSize(640, 480));
     EXPECT_TRUE(Item("gone.jpg")); // records of files not on the site stay
@@ -255,7 +266,8 @@ TEST_F(SyncFixture, FetchesWhatIsMissingAndKeepsTags)
     Window.ProgressTexts.clear();
     Sync();
     EXPECT_TRUE(Window.ProgressTexts.isEmpty());
-    EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
+    EXPECT_EQ(Window.Progress.back(),
+        std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
     EXPECT_EQ(Controller.Synchronize.Count, 0);
 
     // a lost thumbnail is fetched again; its record is refreshed and keeps its tags
@@ -263,7 +275,7 @@ TEST_F(SyncFixture, FetchesWhatIsMissingAndKeepsTags)
     QFile::remove(Home.Catalog.Thumbnails() + "a.jpg");
     Remote("a.jpg", 800, 600, 9, when.addDays(1));
     Sync();
-    EXPECT_EQ(Window.ProgressTexts, QStringList{"Synchronized file 1 of 1"});
+    EXPECT_EQ(Window.ProgressTexts, QStringList { "Synchronized file 1 of 1" });
     EXPECT_EQ(Home.Catalog.AllItems.Count(), 3);
     EXPECT_EQ(Item("a.jpg")->Tags(), QStringLiteral("mine"));
     EXPECT_EQ(QSize(Item("a.jpg")->Width(), Item("a.jpg")->Height()), QSize(800, 600));
@@ -271,13 +283,14 @@ TEST_F(SyncFixture, FetchesWhatIsMissingAndKeepsTags)
     // synchronize never touches the site
     QStringList remote = QDir(Server->filePath("shots")).entryList(QDir::Files);
     remote.sort();
-    EXPECT_EQ(remote, (QStringList{"a.jpg", "b.jpg", "c.png", "notes.txt"}));
+    EXPECT_EQ(remote, (QStringList { "a.jpg", "b.jpg", "c.png", "notes.txt" }));
 }
 
 QStringList TreeOf(const QString& root)
 {
     QStringList all;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    QDirIterator it(
+        root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext())
         all << QDir(root).relativeFilePath(it.next());
     all.sort();
@@ -286,21 +299,23 @@ QStringList TreeOf(const QString& root)
 
 TEST_F(SyncFixture, HostileNamesWriteNothingOutsideTheThumbnailFolder)
 {
-    for (bool machine : {true, false}) {
+    for (bool machine : { true, false }) {
         SCOPED_TRACE(machine ? "MLSD" : "LIST");
         FtpServer::Options options;
         options.machineListing = machine;
-        options.fakeNames = QStringList{"../evil.jpg", "../../evil.jpg", "a/b.jpg", "x\r\n../crlf.jpg", "..\\win.jpg", ".."};
+        options.fakeNames = QStringList { "../evil.jpg", "../../evil.jpg", "a/b.jpg", "x\r\n../crlf.jpg",
+            "..\\win.jpg", ".." };
         Start(options);
         Remote("good.jpg", 100, 80, 1, QDateTime::currentDateTimeUtc());
         QFile::remove(Home.Catalog.Thumbnails() + "good.jpg");
         const QStringList before = TreeOf(Home.Home.path());
         Sync();
-        EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
+        EXPECT_EQ(Window.Progress.back(),
+            std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
         QStringList added = TreeOf(Home.Home.path());
         for (const QString& name : before)
             added.removeOne(name);
-        EXPECT_EQ(added, QStringList{"data/Pixshelf/Cache/good.jpg"});
+        EXPECT_EQ(added, QStringList { "data/Pixshelf/Cache/good.jpg" });
         EXPECT_EQ(Home.Catalog.AllItems.Count(), 1);
     }
 }
@@ -311,8 +326,9 @@ TEST_F(SyncFixture, NonPicturesOnTheSiteAreLeftOut)
     Remote("real.jpg", 100, 80, 1, QDateTime::currentDateTimeUtc());
     ASSERT_TRUE(WriteBytes(Server->filePath("shots/fake.jpg"), "text, not a picture"));
     Sync();
-    EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
-    EXPECT_EQ(QDir(Home.Catalog.Thumbnails()).entryList(QDir::Files), QStringList{"real.jpg"});
+    EXPECT_EQ(Window.Progress.back(),
+        std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
+    EXPECT_EQ(QDir(Home.Catalog.Thumbnails()).entryList(QDir::Files), QStringList { "real.jpg" });
     EXPECT_TRUE(Item("real.jpg"));
     EXPECT_FALSE(Item("fake.jpg"));
 }
@@ -325,7 +341,7 @@ TEST_F(SyncFixture, FailureAndCancel)
     Window.Storage.Password = "wrong";
     Window.Visible = false;
     Sync();
-    EXPECT_EQ(Window.Balloons, QStringList{"Pixshelf|Synchronize failed|0"});
+    EXPECT_EQ(Window.Balloons, QStringList { "Pixshelf|Synchronize failed|0" });
 
     Window.Storage.Password = Server->password();
     const auto handler = Controller.Synchronize.OnStatus;
@@ -335,8 +351,9 @@ TEST_F(SyncFixture, FailureAndCancel)
             Controller.Cancel();
     };
     Sync();
-    EXPECT_EQ(Window.ProgressTexts, (QStringList{"Synchronized file 1 of 4", "Canceling synchronize"}));
-    EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::None, QStringLiteral("Synchronize canceled")));
+    EXPECT_EQ(Window.ProgressTexts, (QStringList { "Synchronized file 1 of 4", "Canceling synchronize" }));
+    EXPECT_EQ(Window.Progress.back(),
+        std::make_pair(TTransferProgress::None, QStringLiteral("Synchronize canceled")));
     EXPECT_EQ(Home.Catalog.AllItems.Count(), 1);
     EXPECT_EQ(Window.Balloons.size(), 1);
 }

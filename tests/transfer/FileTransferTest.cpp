@@ -141,9 +141,9 @@ TEST(FileTransfer, DirectoriesFilesAndOneLogin)
     EXPECT_TRUE(QFile::exists(server.filePath(odd)));
     EXPECT_TRUE(ftp.GetFile(odd, local.filePath("odd.jpg"), false));
     EXPECT_TRUE(ftp.DeleteFile(odd));
-    EXPECT_EQ(ListAll(ftp), (QStringList{"existing", "new dir", "shot 1.jpg"}));
+    EXPECT_EQ(ListAll(ftp), (QStringList { "existing", "new dir", "shot 1.jpg" }));
     EXPECT_TRUE(ftp.ChangeDir(QStringLiteral("/existing/inner")));
-    EXPECT_EQ(ListAll(ftp), QStringList{"deep.jpg"});
+    EXPECT_EQ(ListAll(ftp), QStringList { "deep.jpg" });
 
     // download refuses to replace unless asked to
     const QString target = local.filePath("down.jpg");
@@ -156,7 +156,8 @@ TEST(FileTransfer, DirectoriesFilesAndOneLogin)
     EXPECT_EQ(ReadFile(target).size(), 100000);
     // a failed download leaves nothing behind
     EXPECT_FALSE(ftp.GetFile(QStringLiteral("nope.jpg"), local.filePath("nope.jpg"), true));
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), (QStringList{"down.jpg", "odd.jpg", "shot 1.jpg"}));
+    EXPECT_EQ(
+        QDir(local.path()).entryList(QDir::Files), (QStringList { "down.jpg", "odd.jpg", "shot 1.jpg" }));
 
     EXPECT_TRUE(ftp.RenameFile(QStringLiteral("deep.jpg"), QStringLiteral("renamed.jpg")));
     EXPECT_FALSE(ftp.RenameFile(QStringLiteral("deep.jpg"), QStringLiteral("again.jpg")));
@@ -176,8 +177,14 @@ TEST(FileTransfer, DirectoriesFilesAndOneLogin)
 
 TEST(FileTransfer, ListingsInEveryFormat)
 {
-    struct Case { const char* label; bool machine; bool dos; };
-    for (const Case c : {Case{"MLSD", true, false}, Case{"Unix LIST", false, false}, Case{"DOS LIST", false, true}}) {
+    struct Case
+    {
+        const char* label;
+        bool machine;
+        bool dos;
+    };
+    for (const Case c : { Case { "MLSD", true, false }, Case { "Unix LIST", false, false },
+             Case { "DOS LIST", false, true } }) {
         SCOPED_TRACE(c.label);
         FtpServer::Options options;
         options.machineListing = c.machine;
@@ -207,7 +214,7 @@ TEST(FileTransfer, ListingsInEveryFormat)
         EXPECT_TRUE(entry.Name.isEmpty());
 
         ASSERT_TRUE(ftp.ChangeDir(QStringLiteral("/pics")));
-        EXPECT_EQ(ListAll(ftp, QStringLiteral("*.jpg")), (QStringList{"one.jpg", "two words.JPG"}));
+        EXPECT_EQ(ListAll(ftp, QStringLiteral("*.jpg")), (QStringList { "one.jpg", "two words.JPG" }));
         EXPECT_FALSE(ftp.FindFirst(QStringLiteral("*.png"), entry));
         ASSERT_TRUE(ftp.FindFirst(QStringLiteral("one.*"), entry));
         EXPECT_EQ(entry.Size, 1234);
@@ -221,17 +228,18 @@ TEST(FileTransfer, ListingsInEveryFormat)
         while (ftp.FindNext(entry))
             all << entry.Name;
         all.sort();
-        EXPECT_EQ(all, (QStringList{"notes.txt", "one.jpg", "two words.JPG"}));
+        EXPECT_EQ(all, (QStringList { "notes.txt", "one.jpg", "two words.JPG" }));
         ftp.FindClose();
     }
 }
 
 TEST(FileTransfer, HostileListingNamesNeverComeOut)
 {
-    for (bool machine : {true, false}) {
+    for (bool machine : { true, false }) {
         FtpServer::Options options;
         options.machineListing = machine;
-        options.fakeNames = QStringList{"../evil.jpg", "a/b.jpg", "x\r\n../crlf.jpg", "..\\win.jpg", "..", "."};
+        options.fakeNames
+            = QStringList { "../evil.jpg", "a/b.jpg", "x\r\n../crlf.jpg", "..\\win.jpg", "..", "." };
         FtpServer server(options);
         ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
         WriteFile(server.filePath("real.jpg"), "r");
@@ -239,7 +247,7 @@ TEST(FileTransfer, HostileListingNamesNeverComeOut)
         Configure(ftp, server);
         ftp.Connect();
         const QStringList names = ListAll(ftp, QStringLiteral("*.jpg"));
-        EXPECT_EQ(names, QStringList{"real.jpg"}) << (machine ? "MLSD" : "LIST");
+        EXPECT_EQ(names, QStringList { "real.jpg" }) << (machine ? "MLSD" : "LIST");
     }
 }
 

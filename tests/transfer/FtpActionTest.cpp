@@ -25,12 +25,18 @@ TEST(FtpAction, OpeningSequenceStages)
         const char* madeFolder;
     };
     const Case cases[] = {
-        {"login directory", [](TFtpStorage& s) { s.Directory.clear(); }, {{1, true}, {2, true}, {5, true}, {11, true}}, nullptr},
-        {"root", [](TFtpStorage& s) { s.Directory = "/"; }, {{1, true}, {2, true}, {5, true}, {11, true}}, nullptr},
-        {"made when missing", [](TFtpStorage& s) { s.Directory = "shots"; }, {{1, true}, {2, true}, {5, true}, {11, true}}, "shots"},
-        {"unknown host", [](TFtpStorage& s) { s.Host = "no-such-host.invalid"; }, {{1, false}}, nullptr},
-        {"wrong password", [](TFtpStorage& s) { s.Password = "nope"; }, {{1, true}, {2, false}}, nullptr},
-        {"cannot enter", [](TFtpStorage& s) { s.Directory = "blocker"; }, {{1, true}, {2, true}, {5, false}}, nullptr},
+        { "login directory", [](TFtpStorage& s) { s.Directory.clear(); },
+            { { 1, true }, { 2, true }, { 5, true }, { 11, true } }, nullptr },
+        { "root", [](TFtpStorage& s) { s.Directory = "/"; },
+            { { 1, true }, { 2, true }, { 5, true }, { 11, true } }, nullptr },
+        { "made when missing", [](TFtpStorage& s) { s.Directory = "shots"; },
+            { { 1, true }, { 2, true }, { 5, true }, { 11, true } }, "shots" },
+        { "unknown host", [](TFtpStorage& s) { s.Host = "no-such-host.invalid"; }, { { 1, false } },
+            nullptr },
+        { "wrong password", [](TFtpStorage& s) { s.Password = "nope"; }, { { 1, true }, { 2, false } },
+            nullptr },
+        { "cannot enter", [](TFtpStorage& s) { s.Directory = "blocker"; },
+            { { 1, true }, { 2, true }, { 5, false } }, nullptr },
     };
     TFtpTest test;
     StageLog log;
@@ -70,14 +76,16 @@ TEST(FtpAction, StartOnABusyActionWaitsForTheOldCompletion)
     TFtpUpload upload;
     std::vector<QString> events;
     upload.OnStatus = [&](TFtpAction& a, TFtpStatus s, bool ok) {
-        events.push_back(QFileInfo(a.Files().value(0)).baseName() + QString::number(int(s)) + (ok ? "+" : "-"));
+        events.push_back(
+            QFileInfo(a.Files().value(0)).baseName() + QString::number(int(s)) + (ok ? "+" : "-"));
     };
-    upload.OnComplete = [&](TFtpAction& a) { events.push_back(QFileInfo(a.Files().value(0)).baseName() + " end"); };
+    upload.OnComplete
+        = [&](TFtpAction& a) { events.push_back(QFileInfo(a.Files().value(0)).baseName() + " end"); };
     upload.Start(StorageFor(server), local.filePath("one.jpg"));
     upload.Start(StorageFor(server), local.filePath("two.jpg"));
     upload.WaitWhileBusy();
-    const std::vector<QString> expected = {"one1+", "one2+", "one5+", "one8+", "one11+", "one end",
-                                           "two1+", "two2+", "two5+", "two8+", "two11+", "two end"};
+    const std::vector<QString> expected = { "one1+", "one2+", "one5+", "one8+", "one11+", "one end", "two1+",
+        "two2+", "two5+", "two8+", "two11+", "two end" };
     EXPECT_EQ(events, expected);
     EXPECT_EQ(FileDigest(server.filePath("two.jpg")), FileDigest(local.filePath("two.jpg")));
 }
@@ -115,7 +123,7 @@ TEST(FtpAction, RemoteDeleteAndRenameThreads)
     wrong.Password = "bad";
     DeleteRemoteFile(wrong, "c.jpg"); // fails silently
     ASSERT_TRUE(WaitForRemoteFileThreads(60000));
-    EXPECT_EQ(QDir(server.filePath("shots")).entryList(QDir::Files), QStringList{"c.jpg"});
+    EXPECT_EQ(QDir(server.filePath("shots")).entryList(QDir::Files), QStringList { "c.jpg" });
     QFile c(server.filePath("shots/c.jpg"));
     ASSERT_TRUE(c.open(QIODevice::ReadOnly));
     EXPECT_EQ(c.readAll(), QByteArray("b"));
@@ -147,11 +155,12 @@ TEST(FtpUpload, ServerStoppedMidUploadThenBack)
     log.Attach(upload);
     upload.Start(StorageFor(server, "up"), path);
     // stop the server once part of the file has arrived
-    ASSERT_TRUE(SpinUntil([&] { return QFileInfo(remote).size() > 4 * 1024 * 1024 || !upload.Busy(); }, 60000));
+    ASSERT_TRUE(
+        SpinUntil([&] { return QFileInfo(remote).size() > 4 * 1024 * 1024 || !upload.Busy(); }, 60000));
     ASSERT_TRUE(upload.Busy()) << "the upload ended before the server could be stopped";
     server.stop();
     upload.WaitWhileBusy();
-    const Stages failed = {{1, true}, {2, true}, {5, true}, {8, false}};
+    const Stages failed = { { 1, true }, { 2, true }, { 5, true }, { 8, false } };
     EXPECT_EQ(log.stages, failed);
     EXPECT_FALSE(upload.Succeeded());
     EXPECT_EQ(FileDigest(path), digest); // the capture is untouched

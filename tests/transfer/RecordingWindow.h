@@ -21,7 +21,7 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 inline void PrintTo(TTransferProgress status, std::ostream* out)
 {
-    const char* names[] = {"None", "Ready", "Busy", "Error"};
+    const char* names[] = { "None", "Ready", "Busy", "Error" };
     *out << names[int(status)];
 }
 
@@ -41,7 +41,10 @@ struct RecordingWindow : TTransferWindow
     bool CancelEnabled = true;
 
     bool WindowVisible() override { return Visible; }
-    void SetProgress(TTransferProgress status, const QString& text) override { Progress.emplace_back(status, text); }
+    void SetProgress(TTransferProgress status, const QString& text) override
+    {
+        Progress.emplace_back(status, text);
+    }
     void SetProgressText(const QString& text) override { ProgressTexts << text; }
     void ShowBalloon(const QString& title, const QString& text, int kind) override
     {
@@ -75,7 +78,8 @@ inline QImage TestPicture(int width, int height, int seed = 0)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb((x * 7 + seed * 40) & 255, (y * 5 + seed * 13) & 255, ((x ^ y) + seed) & 255));
+            image.setPixel(
+                x, y, qRgb((x * 7 + seed * 40) & 255, (y * 5 + seed * 13) & 255, ((x ^ y) + seed) & 255));
     return image;
 }
 
@@ -88,7 +92,8 @@ inline bool SaveTestPicture(const QString& path, int width, int height, int seed
 struct CatalogHome
 {
     TempHome Home;
-    TCatalog Catalog{nullptr, Home.filePath("data/Pixshelf/cache.db"), Home.filePath("data/Pixshelf/Cache/")};
+    TCatalog Catalog { nullptr, Home.filePath("data/Pixshelf/cache.db"),
+        Home.filePath("data/Pixshelf/Cache/") };
     QString DiskFolder = Home.filePath("Documents/Pixshelf/");
     QString Inbox = Home.filePath("inbox/");
 

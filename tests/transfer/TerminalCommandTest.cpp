@@ -1,7 +1,7 @@
+#include "transfer/TerminalCommand.h"
 #include "RecordingWindow.h"
 #include "settings/AppPaths.h"
 #include "settings/SettingsDocument.h"
-#include "transfer/TerminalCommand.h"
 
 #include <QTextStream>
 
@@ -11,16 +11,16 @@ namespace {
 
 TEST(TerminalCommand, Parsing)
 {
-    TTerminalCommand command{};
+    TTerminalCommand command {};
     QStringList files;
-    EXPECT_FALSE(ParseTerminalCommand({"-capture", "log"}, command, files));
-    ASSERT_TRUE(ParseTerminalCommand({"log", "/ADD", "/tmp/a.jpg", "b c.png"}, command, files));
+    EXPECT_FALSE(ParseTerminalCommand({ "-capture", "log" }, command, files));
+    ASSERT_TRUE(ParseTerminalCommand({ "log", "/ADD", "/tmp/a.jpg", "b c.png" }, command, files));
     EXPECT_EQ(command, TTerminalCommand::Add);
-    EXPECT_EQ(files, (QStringList{"/tmp/a.jpg", QDir::current().absoluteFilePath("b c.png")}));
-    ASSERT_TRUE(ParseTerminalCommand({"-sync", "ignored"}, command, files));
+    EXPECT_EQ(files, (QStringList { "/tmp/a.jpg", QDir::current().absoluteFilePath("b c.png") }));
+    ASSERT_TRUE(ParseTerminalCommand({ "-sync", "ignored" }, command, files));
     EXPECT_EQ(command, TTerminalCommand::Sync);
     EXPECT_TRUE(files.isEmpty());
-    ASSERT_TRUE(ParseTerminalCommand({"-upload"}, command, files));
+    ASSERT_TRUE(ParseTerminalCommand({ "-upload" }, command, files));
     EXPECT_EQ(command, TTerminalCommand::Upload);
 }
 
@@ -46,7 +46,8 @@ TEST(TerminalCommand, HeadlessRunsStoreRecordAndReport)
     FtpServer server;
     ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
     QDir().mkpath(home.filePath("in"));
-    const QString a = home.filePath("in/a.png"), b = home.filePath("in/b.jpg"), junk = home.filePath("in/junk.jpg");
+    const QString a = home.filePath("in/a.png"), b = home.filePath("in/b.jpg"),
+                  junk = home.filePath("in/junk.jpg");
     ASSERT_TRUE(SaveTestPicture(a, 120, 80, 1));
     ASSERT_TRUE(SaveTestPicture(b, 100, 60, 2));
     ASSERT_TRUE(WriteBytes(junk, "no picture"));
@@ -61,12 +62,12 @@ TEST(TerminalCommand, HeadlessRunsStoreRecordAndReport)
     const QString disk = settings.DiskFolder;
 
     Terminal t;
-    t.Run(TTerminalCommand::Add, {a, b});
+    t.Run(TTerminalCommand::Add, { a, b });
     EXPECT_EQ(t.code, 0) << t.err.toStdString();
     EXPECT_EQ(t.out, disk + "a.jpg\n" + disk + "b.jpg\n");
     EXPECT_EQ(FileDigest(disk + "b.jpg"), FileDigest(b));
 
-    t.Run(TTerminalCommand::Upload, {b, junk, home.filePath("in/missing.jpg")});
+    t.Run(TTerminalCommand::Upload, { b, junk, home.filePath("in/missing.jpg") });
     EXPECT_EQ(t.code, 1);
     EXPECT_EQ(t.out, QStringLiteral("http://example.test/shots/b.jpg\n"));
     EXPECT_TRUE(t.err.contains("not stored: " + junk)) << t.err.toStdString();
@@ -88,7 +89,7 @@ TEST(TerminalCommand, HeadlessRunsStoreRecordAndReport)
     EXPECT_EQ(catalog.AllItems.Count(), 2);
 
     server.stop();
-    t.Run(TTerminalCommand::Upload, {a});
+    t.Run(TTerminalCommand::Upload, { a });
     EXPECT_EQ(t.code, 1);
     EXPECT_TRUE(t.out.isEmpty());
     EXPECT_TRUE(t.err.contains("upload failed while logging in: FTP error")) << t.err.toStdString();

@@ -1,5 +1,5 @@
-#include "RecordingWindow.h"
 #include "transfer/UploadController.h"
+#include "RecordingWindow.h"
 
 #include <QFileInfo>
 
@@ -9,13 +9,18 @@ namespace {
 
 TEST(WebLink, Format)
 {
-    struct Case { const char* web; const char* name; const char* link; };
+    struct Case
+    {
+        const char* web;
+        const char* name;
+        const char* link;
+    };
     const Case cases[] = {
-        {"http://host/shots", "my shot.jpg", "http://host/shots/my%20shot.jpg"},
-        {"http://host/shots/", "a.jpg", "http://host/shots/a.jpg"},
-        {"http://host/my shots", "a b c.jpg", "http://host/my%20shots/a%20b%20c.jpg"},
-        {"http://host/x?y=1&z", "#1.jpg", "http://host/x?y=1&z/#1.jpg"}, // nothing else is escaped
-        {"", "a.jpg", ""},
+        { "http://host/shots", "my shot.jpg", "http://host/shots/my%20shot.jpg" },
+        { "http://host/shots/", "a.jpg", "http://host/shots/a.jpg" },
+        { "http://host/my shots", "a b c.jpg", "http://host/my%20shots/a%20b%20c.jpg" },
+        { "http://host/x?y=1&z", "#1.jpg", "http://host/x?y=1&z/#1.jpg" }, // nothing else is escaped
+        { "", "a.jpg", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(WebLink(c.web, c.name), QString::fromUtf8(c.link)) << c.web;
@@ -26,7 +31,7 @@ struct UploadFixture : ::testing::Test
     FtpServer Server;
     CatalogHome Home;
     RecordingWindow Window;
-    TUploadController Controller{Window, Home.Catalog};
+    TUploadController Controller { Window, Home.Catalog };
     QString Capture;
     QByteArray Digest;
 
@@ -42,7 +47,11 @@ struct UploadFixture : ::testing::Test
         Home.Catalog.FilePath = Capture;
     }
 
-    void Finish() { ASSERT_TRUE(SpinUntil([&] { return !Controller.Upload.Busy() && !Controller.FtpUploadRetryTimer().isActive(); })); }
+    void Finish()
+    {
+        ASSERT_TRUE(SpinUntil(
+            [&] { return !Controller.Upload.Busy() && !Controller.FtpUploadRetryTimer().isActive(); }));
+    }
 };
 
 TEST_F(UploadFixture, SuccessCopiesTheLinkAndRecordsTheCapture)
@@ -50,10 +59,12 @@ TEST_F(UploadFixture, SuccessCopiesTheLinkAndRecordsTheCapture)
     Controller.UploadLastCapture();
     Finish();
     ASSERT_EQ(Window.Progress.size(), 2u);
-    EXPECT_EQ(Window.Progress[0], std::make_pair(TTransferProgress::Busy, QStringLiteral("Transfering pixshelf")));
-    EXPECT_EQ(Window.Progress[1], std::make_pair(TTransferProgress::Ready, QStringLiteral("Pixshelf uploaded successfully")));
-    EXPECT_EQ(Window.Links, QStringList{"http://example.test/shots/my%20shot.jpg"});
-    EXPECT_EQ(Window.Statuses, QStringList{"Link copied to the clipboard"});
+    EXPECT_EQ(
+        Window.Progress[0], std::make_pair(TTransferProgress::Busy, QStringLiteral("Transfering pixshelf")));
+    EXPECT_EQ(Window.Progress[1],
+        std::make_pair(TTransferProgress::Ready, QStringLiteral("Pixshelf uploaded successfully")));
+    EXPECT_EQ(Window.Links, QStringList { "http://example.test/shots/my%20shot.jpg" });
+    EXPECT_EQ(Window.Statuses, QStringList { "Link copied to the clipboard" });
     EXPECT_TRUE(Window.Balloons.isEmpty());
     EXPECT_EQ(FileDigest(Server.filePath("shots/my shot.jpg")), Digest);
     EXPECT_EQ(Home.Source("my shot.jpg"), QStringLiteral("ftp"));
@@ -68,7 +79,8 @@ TEST_F(UploadFixture, HiddenWindowWithoutWebAddressUsesBalloonsAndCopiesNothing)
     Window.Storage.Web.clear();
     Controller.UploadLastCapture();
     Finish();
-    EXPECT_EQ(Window.Balloons, (QStringList{"Pixshelf|Transfering pixshelf|0", "Pixshelf|Pixshelf uploaded successfully|0"}));
+    EXPECT_EQ(Window.Balloons,
+        (QStringList { "Pixshelf|Transfering pixshelf|0", "Pixshelf|Pixshelf uploaded successfully|0" }));
     EXPECT_TRUE(Window.Links.isEmpty());
     EXPECT_TRUE(Window.Statuses.isEmpty());
     EXPECT_EQ(Home.Source("my shot.jpg"), QStringLiteral("ftp"));
@@ -83,9 +95,11 @@ TEST_F(UploadFixture, FailureAsksForSettingsAndResendsAfterOk)
     };
     Controller.UploadLastCapture();
     Finish();
-    EXPECT_EQ(Window.EditCalls, std::vector<bool>{false});
-    EXPECT_EQ(Window.Progress[1], std::make_pair(TTransferProgress::Error, QStringLiteral("Pixshelf upload failed")));
-    EXPECT_EQ(Window.Progress.back(), std::make_pair(TTransferProgress::Ready, QStringLiteral("Pixshelf uploaded successfully")));
+    EXPECT_EQ(Window.EditCalls, std::vector<bool> { false });
+    EXPECT_EQ(Window.Progress[1],
+        std::make_pair(TTransferProgress::Error, QStringLiteral("Pixshelf upload failed")));
+    EXPECT_EQ(Window.Progress.back(),
+        std::make_pair(TTransferProgress::Ready, QStringLiteral("Pixshelf uploaded successfully")));
     EXPECT_EQ(FileDigest(Server.filePath("shots/my shot.jpg")), Digest);
     EXPECT_EQ(Home.Source("my shot.jpg"), QStringLiteral("ftp"));
 }
@@ -108,7 +122,7 @@ TEST_F(UploadFixture, AbandonedUploadKeepsTheCaptureInTheDiskFolder)
     EXPECT_TRUE(Home.Catalog.FilePath.isEmpty());
     EXPECT_EQ(Home.Catalog.AllItems.Count(), 0);
     EXPECT_EQ(Window.Balloons.back(),
-              QStringLiteral("Pixshelf|Pixshelf upload canceled; the pixshelf was kept in %1|1").arg(kept));
+        QStringLiteral("Pixshelf|Pixshelf upload canceled; the pixshelf was kept in %1|1").arg(kept));
     EXPECT_TRUE(Window.Balloons.contains("Pixshelf|Pixshelf upload failed|2"));
 }
 
@@ -118,7 +132,8 @@ TEST_F(UploadFixture, NoCaptureToSend)
     Controller.UploadLastCapture();
     EXPECT_FALSE(Controller.Upload.Busy());
     ASSERT_EQ(Window.Progress.size(), 1u);
-    EXPECT_EQ(Window.Progress[0], std::make_pair(TTransferProgress::Error, QStringLiteral("Invalid pixshelf filename")));
+    EXPECT_EQ(Window.Progress[0],
+        std::make_pair(TTransferProgress::Error, QStringLiteral("Invalid pixshelf filename")));
     Window.Visible = false;
     Controller.UploadLastCapture();
     EXPECT_EQ(Window.Progress.size(), 1u);
