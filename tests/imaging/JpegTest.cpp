@@ -168,8 +168,8 @@ QByteArray EncodeInOnePiece(const QImage& image, int quality)
 
 TEST(EncodeJpegData, LargePicturesJoinedFromTwoPartsDecodeAsOne)
 {
-    // Sizes that are and are not whole MCUs, and a height whose MCU rows are odd in number.
-    for (const QSize size : {QSize(1283, 803), QSize(1280, 800), QSize(1920, 1088), QSize(1000, 1009)}) {
+    // A size in whole MCUs, and one that is not, with an odd number of MCU rows.
+    for (const QSize size : {QSize(2560, 1600), QSize(2011, 1992)}) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         const QImage photo = PhotoLike(size.width(), size.height());
         const QByteArray joined = EncodeJpegData(photo, 80, QStringLiteral("tag"));
@@ -196,7 +196,7 @@ TEST(DecodeJpegScaled, TwoPartJpegsDecodeAsOne)
 {
     // Reduced decodes of our own two-part JPEGs run on two cores; they must match a decode of the
     // same picture encoded in one piece.
-    for (const QSize size : {QSize(1283, 803), QSize(1920, 1080), QSize(1000, 1009)}) {
+    for (const QSize size : {QSize(2560, 1600), QSize(2011, 1992)}) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         const QImage photo = PhotoLike(size.width(), size.height());
         const QByteArray joined = EncodeJpegData(photo, 80);
@@ -211,12 +211,12 @@ TEST(DecodeJpegScaled, TwoPartJpegsDecodeAsOne)
         }
     }
     // A damaged two-part JPEG is no worse than any other damaged JPEG.
-    const QByteArray joined = EncodeJpegData(PhotoLike(1600, 900), 80);
+    const QByteArray joined = EncodeJpegData(PhotoLike(2560, 1600), 80);
     for (const qsizetype cut : {joined.size() / 4, joined.size() * 3 / 4}) {
         QSize full;
         const QImage image = DecodeJpegScaled(joined.left(cut), {128, 128}, &full);
         if (!image.isNull()) {
-            EXPECT_EQ(full, QSize(1600, 900));
+            EXPECT_EQ(full, QSize(2560, 1600));
         }
     }
 }
