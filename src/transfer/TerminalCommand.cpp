@@ -1,6 +1,7 @@
 #include "transfer/TerminalCommand.h"
 
 #include "catalog/Catalog.h"
+#include "platform/InstanceChannel.h"
 #include "settings/SettingsDocument.h"
 #include "transfer/FtpUpload.h"
 
@@ -8,6 +9,9 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <QObject>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -226,4 +230,76 @@ int RunTerminalCommand(TTerminalCommand command, const QStringList& files, QText
         err << "pixshelf: " << QString::fromUtf8(e.what()) << Qt::endl;
         return 2;
     }
+}
+
+namespace {
+const QStringList ServiceWords = { QStringLiteral("add"), QStringLiteral("upload"), QStringLiteral("sync") };
+}
+
+TTerminalService::TTerminalService(
+    TCatalog& catalog, std::function<TSettingsState()> settings, std::function<void()> afterRun)
+    : m_catalog(catalog)
+    , m_settings(std::move(settings))
+    , m_afterRun(std::move(afterRun))
+    , m_context(std::make_unique<QObject>())
+{
+}
+
+TTerminalService::~TTerminalService()
+{
+    if (m_registered)
+        for (const QString& word : ServiceWords)
+            UnregisterRemoteCommand(word);
+    m_runs.clear(); // each waits for its run
+}
+
+void TTerminalService::Register()
+{
+    for (const QString& word : ServiceWords)
+        RegisterRemoteCommand(word, [this](const TRemoteRequest& request, TRemoteReplyPtr reply) {
+            Serve(request, std::move(reply));
+        });
+    m_registered = true;
+}
+
+void TTerminalService::Serve(const TRemoteRequest& request, std::shared_ptr<TRemoteReply> reply)
+{
+    const QString word = request.Word.toLower();
+    const TTerminalCommand command = word == u"add" ? TTerminalCommand::Add
+        : word == u"upload"                         ? TTerminalCommand::Upload
+                                                    : TTerminalCommand::Sync;
+    QStringList files;
+    if (command != TTerminalCommand::Sync) {
+        const QDir base(request.WorkingDirectory.isEmpty() ? QDir::currentPath() : request.WorkingDirectory);
+        for (const QString& argument : request.Arguments)
+            files << QDir::cleanPath(base.absoluteFilePath(argument));
+    }
+    const TSettingsState settings = m_settings();
+    auto run = std::make_unique<TTerminalRun>(m_catalog, BatchSettingsFrom(settings), settings.FtpStorage);
+    TTerminalRun* raw = run.get();
+    auto answer = [reply](const TTerminalOutcome& outcome) {
+        for (const QString& line : outcome.Stored)
+            reply->Out(line);
+        for (const QString& line : outcome.Errors)
+            reply->Err(QStringLiteral("pixshelf: ") + line);
+        reply->Finish(outcome.ExitCode);
+    };
+    const bool started = raw->Start(command, files, [this, raw, answer](const TTerminalOutcome& outcome) {
+        answer(outcome);
+        if (m_afterRun)
+            m_afterRun();
+        // The run cannot be freed inside its own completion: afterwards, on the event loop.
+        QMetaObject::invokeMethod(
+            m_context.get(),
+            [this, raw] {
+                std::erase_if(
+                    m_runs, [raw](const std::unique_ptr<TTerminalRun>& r) { return r.get() == raw; });
+            },
+            Qt::QueuedConnection);
+    });
+    if (!started) {
+        answer(raw->Outcome());
+        return;
+    }
+    m_runs.push_back(std::move(run));
 }

@@ -7,7 +7,10 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QTextStream;
+class TRemoteReply;
+struct TRemoteRequest;
 struct TSettingsState;
 
 // The batch runs as terminal commands: "-add FILE...", "-upload FILE...", "-sync".
@@ -69,3 +72,30 @@ private:
 // catalog, writes the lines (stored files to out, problems to err) and returns the exit code.
 int RunTerminalCommand(
     TTerminalCommand command, const QStringList& files, QTextStream& out, QTextStream& err);
+
+// The running copy's side of forwarded "-add", "-upload" and "-sync" requests (the same handler
+// also serves a request run in this process): each request gets its own run against the
+// window's catalog with the settings of that moment, answers one line per stored file on the
+// sender's standard output, problems on its standard error, then the exit code. Relative paths
+// are taken against the sender's working folder. afterRun (window thread) may save the catalog.
+class TTerminalService
+{
+public:
+    TTerminalService(
+        TCatalog& catalog, std::function<TSettingsState()> settings, std::function<void()> afterRun = {});
+    ~TTerminalService();
+    TTerminalService(const TTerminalService&) = delete;
+    TTerminalService& operator=(const TTerminalService&) = delete;
+
+    void Serve(const TRemoteRequest& request, std::shared_ptr<TRemoteReply> reply);
+    // Registers the three words with the command channel; the destructor withdraws them.
+    void Register();
+
+private:
+    TCatalog& m_catalog;
+    std::function<TSettingsState()> m_settings;
+    std::function<void()> m_afterRun;
+    std::unique_ptr<QObject> m_context;
+    std::vector<std::unique_ptr<TTerminalRun>> m_runs;
+    bool m_registered = false;
+};

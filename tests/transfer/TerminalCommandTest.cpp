@@ -1,5 +1,6 @@
 #include "transfer/TerminalCommand.h"
 #include "RecordingWindow.h"
+#include "platform/InstanceChannel.h"
 #include "settings/AppPaths.h"
 #include "settings/SettingsDocument.h"
 
@@ -97,6 +98,56 @@ TEST(TerminalCommand, HeadlessRunsStoreRecordAndReport)
     t.Run(TTerminalCommand::Add, {});
     EXPECT_EQ(t.code, 2);
     EXPECT_EQ(t.err, QStringLiteral("pixshelf: no files given\n"));
+}
+
+} // namespace
+
+namespace {
+
+// A forwarded request, as the running copy receives it from a later start.
+TEST(TerminalCommand, RunningCopyServesForwardedRequests)
+{
+    CatalogHome home;
+    QDir().mkpath(home.Inbox + "sub");
+    ASSERT_TRUE(SaveTestPicture(home.Inbox + "sub/x.jpg", 90, 60, 3));
+    TSettingsState settings;
+    settings.DiskFolder = home.DiskFolder;
+    int saves = 0;
+    TTerminalService service(
+        home.Catalog, [&] { return settings; }, [&] { ++saves; });
+
+    struct Answer
+    {
+        QStringList out, err;
+        int code = -1;
+    };
+    auto send = [&](const QString& word, const QStringList& arguments) {
+        auto answer = std::make_shared<Answer>();
+        auto reply = std::make_shared<TRemoteReply>(
+            [answer](TRemoteReply::TKind kind, const QString& text, int code) {
+                if (kind == TRemoteReply::rkOut)
+                    answer->out << text;
+                else if (kind == TRemoteReply::rkErr)
+                    answer->err << text;
+                else
+                    answer->code = code;
+            });
+        service.Serve(TRemoteRequest { word, arguments, home.Inbox }, reply);
+        EXPECT_TRUE(SpinUntil([&] { return answer->code >= 0; }));
+        return *answer;
+    };
+
+    const Answer added = send("add", { "sub/x.jpg", "sub/../nothing.jpg" });
+    EXPECT_EQ(added.code, 1);
+    EXPECT_EQ(added.out, QStringList { home.DiskFolder + "x.jpg" });
+    EXPECT_EQ(
+        added.err, QStringList { "pixshelf: not stored: " + home.Inbox + "nothing.jpg (no such file)" });
+    EXPECT_TRUE(home.Catalog.FindItem("x.jpg"));
+    EXPECT_EQ(saves, 1);
+
+    const Answer empty = send("upload", {});
+    EXPECT_EQ(empty.code, 2);
+    EXPECT_EQ(empty.err, QStringList { "pixshelf: no files given" });
 }
 
 } // namespace
