@@ -105,6 +105,19 @@ TEST_F(BatchFixture, ScaledImportIsReencodedUnderTheSuffixedName)
     EXPECT_EQ(QSize(item->Width(), item->Height()), QSize(200, 150));
 }
 
+TEST_F(BatchFixture, TagsForceReencodingWithTheComment)
+{
+    ASSERT_TRUE(SaveTestPicture(Inbox("two.jpg"), 400, 300, 2));
+    Settings.Tags = "holiday, beach";
+    Run(Controller.DiskImport, { Inbox("two.jpg") });
+    const QString stored = Home.DiskFolder + "two.jpg";
+    EXPECT_NE(FileDigest(stored), FileDigest(Inbox("two.jpg")));
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("holiday, beach"));
+    EXPECT_EQ(PictureSize(stored), QSize(400, 300));
+}
+
 TEST_F(BatchFixture, ExistingNameUpdatesItsRecordAndKeepsTheTags)
 {
     ASSERT_TRUE(SaveTestPicture(Inbox("two.jpg"), 400, 300, 2));
