@@ -173,13 +173,12 @@ JpegLayout Layout(const EncodedRows& jpeg)
 // Encodes the top and the bottom of a large picture on two cores and joins them into one JPEG:
 // the same tables, a restart interval of exactly the top part's MCUs, and one restart marker
 // between the parts, which resets the decoder's DC prediction just where the bottom part's own
-// coding starts. The pixels decode exactly as from one encode. Empty when not worthwhile (below
-// about 4 Mpx the saving is a few milliseconds, and waiting for a busy second core can cost more)
-// or when the parts do not match (then the caller encodes in one piece).
+// coding starts. The pixels decode exactly as from one encode. Empty when not worthwhile (small
+// pictures) or when the parts do not match (then the caller encodes in one piece).
 QByteArray EncodeInTwoParts(const QImage& source, int pixelFormat, int subsampling, int quality)
 {
     const int width = source.width(), height = source.height();
-    if (qint64(width) * height < 4'000'000 || std::thread::hardware_concurrency() < 2)
+    if (qint64(width) * height < 1'000'000 || std::thread::hardware_concurrency() < 2)
         return {};
     const int mcuWidth = tjMCUWidth[subsampling], mcuHeight = tjMCUHeight[subsampling];
     const int mcuRows = (height + mcuHeight - 1) / mcuHeight;
