@@ -2,6 +2,8 @@
 
 #include "platform/KeyGrab.h"
 #include "shell/OrganizerBridge.h"
+#include "transfer/FtpAction.h"
+#include "transfer/TerminalCommand.h"
 #include "settings/AppPaths.h"
 #include "settings/CommandLine.h"
 #include "shell/TrayPicture.h"
@@ -89,7 +91,10 @@ void TMainForm::FormCreate()
 void TMainForm::FormDestroy()
 {
     SetHotkey(false);
+    Terminal.reset(); // waits for batches still running, so their records are saved below
     SaveDocuments();
+    // Remote deletes and renames started by the item commands get a moment to finish.
+    WaitForRemoteFileThreads(5000);
     WriteLog(QStringLiteral("FormDestroy"));
 }
 
@@ -104,6 +109,16 @@ void TMainForm::LoadDocuments()
     if (!Catalog->DamagedNotice().isEmpty())
         m_notices << Catalog->DamagedNotice();
     Catalog->Sort();
+    Terminal = std::make_unique<TTerminalService>(
+        *Catalog, [this] { return Settings; },
+        [this] {
+            // A batch from the terminal is kept at once, not only when the program ends.
+            try {
+                Catalog->SaveCatalog();
+            } catch (const std::exception& error) {
+                WriteLog(QStringLiteral("Could not save the catalog: ") + QString::fromUtf8(error.what()));
+            }
+        });
 }
 
 void TMainForm::SaveDocuments()

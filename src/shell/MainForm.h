@@ -14,6 +14,7 @@ class QAction;
 class QMenu;
 class TKeyGrab;
 class TOrganizerBridge;
+class TTerminalService;
 
 // The program's hub: created hidden with its tray icon, closed for real only by "Exit" or the
 // end of the session, and saved on the way out. Its handlers stay thin; the work lives in the
@@ -52,6 +53,8 @@ public:
     TSettingsState Settings;
     // The catalog of kept captures with the organizer's view of it.
     std::unique_ptr<TCatalog> Catalog;
+    // Batches handed over by later starts ("-add", "-upload", "-sync"), run against Catalog.
+    std::unique_ptr<TTerminalService> Terminal;
 
     QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* PopupMenu = nullptr;

@@ -2,6 +2,7 @@
 
 #include "output/Clipboard.h"
 #include "shell/MainForm.h"
+#include "transfer/FtpAction.h"
 
 bool TOrganizerBridge::WarnOnDelete()
 {
@@ -31,4 +32,14 @@ bool TOrganizerBridge::CopyLink(const QString& url)
 void TOrganizerBridge::ShowStatus(const QString& text)
 {
     m_form.ShowStatus(text);
+}
+
+void TOrganizerBridge::DeleteRemoteFile(const TFtpStorage& storage, const QString& name)
+{
+    ::DeleteRemoteFile(storage, name);
+}
+
+void TOrganizerBridge::RenameRemoteFile(const TFtpStorage& storage, const QString& oldName, const QString& newName)
+{
+    ::RenameRemoteFile(storage, oldName, newName);
 }

@@ -20,6 +20,8 @@ public:
     bool CopyImageFileToClipboard(const QString& path) override;
     bool CopyLink(const QString& url) override;
     void ShowStatus(const QString& text) override;
+    void DeleteRemoteFile(const TFtpStorage& storage, const QString& name) override;
+    void RenameRemoteFile(const TFtpStorage& storage, const QString& oldName, const QString& newName) override;
 
 private:
     TMainForm& m_form;

@@ -8,6 +8,7 @@
 #include "settings/CommandLine.h"
 #include "shell/Application.h"
 #include "shell/MainForm.h"
+#include "transfer/TerminalCommand.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSaveFile>
+#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -38,6 +40,31 @@ void RegisterShellCommands()
         MainForm->PostCapture();
         reply->Finish(0);
     });
+    // The batches run against the running copy's catalog, which stays the one in memory.
+    for (const char* word : {"add", "upload", "sync"}) {
+        RegisterRemoteCommand(QString::fromLatin1(word), [](const TRemoteRequest& request, TRemoteReplyPtr reply) {
+            if (!MainForm || !MainForm->Terminal) {
+                reply->Err(QStringLiteral("Pixshelf is closing."));
+                reply->Finish(1);
+                return;
+            }
+            MainForm->Terminal->Serve(request, std::move(reply));
+        });
+    }
+}
+
+// "-add", "-upload" or "-sync" with no copy running: the batch runs here without a window,
+// while this process holds the instance marker so no window copy starts meanwhile.
+std::optional<int> RunHeadlessBatch(int argc, char** argv, const QStringList& arguments)
+{
+    TTerminalCommand command;
+    QStringList files;
+    if (!ParseTerminalCommand(arguments, command, files))
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return RunTerminalCommand(command, files, out, err);
 }
 
 bool CanShowWindows()
@@ -154,6 +181,8 @@ int RunPixshelf(int argc, char** argv)
         // A plain second start ends silently; a command goes to the copy that runs.
         return request ? ForwardToRunningCopy(argc, argv, *request) : 0;
     }
+    if (const std::optional<int> batch = RunHeadlessBatch(argc, argv, arguments))
+        return *batch;
 
     WriteLog(QStringLiteral("Start"));
     if (!CanShowWindows() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

@@ -9,10 +9,12 @@
 
 #include <csignal>
 
-TProgram::TProgram(const QStringList& arguments, const QProcessEnvironment& environment)
+TProgram::TProgram(const QStringList& arguments, const QProcessEnvironment& environment,
+                   const QString& workingDirectory)
 {
     m_process.setProcessEnvironment(environment);
-    m_process.setStandardOutputFile(QProcess::nullDevice());
+    if (!workingDirectory.isEmpty())
+        m_process.setWorkingDirectory(workingDirectory);
     m_process.start(QStringLiteral(PIXSHELF_PROGRAM), arguments);
     m_process.waitForStarted(10000);
 }
@@ -48,6 +50,12 @@ int TProgram::exitCode() const
 void TProgram::signal(int number)
 {
     ::kill(static_cast<pid_t>(m_process.processId()), number);
+}
+
+QString TProgram::standardOutput()
+{
+    m_output += m_process.readAllStandardOutput();
+    return QString::fromLocal8Bit(m_output);
 }
 
 QString TProgram::standardError()

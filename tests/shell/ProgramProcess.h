@@ -8,7 +8,8 @@
 class TProgram
 {
 public:
-    explicit TProgram(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    explicit TProgram(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                      const QString& workingDirectory = {});
     ~TProgram(); // kills what is still running
 
     QProcess& process() { return m_process; }
@@ -17,10 +18,12 @@ public:
     void signal(int number);
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     QString standardError();
+    QString standardOutput();
 
 private:
     QProcess m_process;
     QByteArray m_error;
+    QByteArray m_output;
 };
 
 // Runs the program to its end and returns its exit code (-1 on a crash or time-out).
