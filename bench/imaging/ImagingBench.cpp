@@ -23,19 +23,20 @@ namespace {
 QImage Frame(int width, int height)
 {
     static std::map<std::pair<int, int>, QImage> cache;
-    auto& image = cache[{width, height}];
+    auto& image = cache[{ width, height }];
     if (!image.isNull())
         return image;
     const char* path = std::getenv("PIXSHELF_BENCH_PICTURE");
     const QImage picture = path ? LoadImageFile(QString::fromLocal8Bit(path)) : QImage();
     if (!picture.isNull()) {
-        image = ResampleImage(picture, {width, height}).convertToFormat(QImage::Format_RGB32);
+        image = ResampleImage(picture, { width, height }).convertToFormat(QImage::Format_RGB32);
     } else {
         image = QImage(width, height, QImage::Format_RGB32);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                image.setPixel(x, y, qRgb(int(127 + 120 * std::sin(x * 0.01 + y * 0.003)),
-                                          int(127 + 100 * std::cos(y * 0.02)) ^ (x & 15), (x * y) & 255));
+                image.setPixel(x, y,
+                    qRgb(int(127 + 120 * std::sin(x * 0.01 + y * 0.003)),
+                        int(127 + 100 * std::cos(y * 0.02)) ^ (x & 15), (x * y) & 255));
     }
     return image;
 }
@@ -47,8 +48,8 @@ void RawTurboJpeg(benchmark::State& state)
     for (auto _ : state) {
         unsigned char* buffer = nullptr;
         unsigned long size = 0;
-        tjCompress2(handle, frame.constBits(), frame.width(), int(frame.bytesPerLine()), frame.height(), TJPF_BGRX,
-                    &buffer, &size, TJSAMP_420, 80, 0);
+        tjCompress2(handle, frame.constBits(), frame.width(), int(frame.bytesPerLine()), frame.height(),
+            TJPF_BGRX, &buffer, &size, TJSAMP_420, 80, 0);
         benchmark::DoNotOptimize(buffer);
         tjFree(buffer);
     }
@@ -81,7 +82,7 @@ void PrepareFileWatermarkHalf(benchmark::State& state)
     TPrepareOptions options;
     options.TempFolder = dir.path();
     options.Quality = 80;
-    options.Scale = {scPercent, 50};
+    options.Scale = { scPercent, 50 };
     options.Watermark = &mark;
     for (auto _ : state) {
         if (!PrepareFile(frame, options).ok())
@@ -93,7 +94,7 @@ void Scale50(benchmark::State& state)
 {
     const QImage frame = Frame(int(state.range(0)), int(state.range(1)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(ScaleImage(frame, {scPercent, 50}));
+        benchmark::DoNotOptimize(ScaleImage(frame, { scPercent, 50 }));
 }
 
 void ThumbnailOf4kJpeg(benchmark::State& state)
@@ -113,7 +114,7 @@ void PngForPaste(benchmark::State& state)
         benchmark::DoNotOptimize(EncodePngFast(frame));
 }
 
-#define FRAMES Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime()
+#define FRAMES Args({ 1920, 1080 })->Args({ 3840, 2160 })->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(RawTurboJpeg)->FRAMES;
 BENCHMARK(PrepareFileEncode)->FRAMES;
 BENCHMARK(PrepareFileWatermarkHalf)->FRAMES;

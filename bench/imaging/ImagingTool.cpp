@@ -52,7 +52,7 @@ int Thumbs(const QString& folder, const QStringList& files)
 int Scale(const QString& file, int percent, const QString& out)
 {
     const QImage image = LoadImageFile(file);
-    return SaveImageFile(ScaleImage(image, {scPercent, percent}), out) ? 0 : 1;
+    return SaveImageFile(ScaleImage(image, { scPercent, percent }), out) ? 0 : 1;
 }
 
 int Serve(int argc, char** argv, const QString& file, bool qtDefault)
@@ -89,7 +89,8 @@ int main(int argc, char** argv)
         return Scale(args[0], args[1].toInt(), args[2]);
     if (command == QLatin1String("serve") && !args.isEmpty())
         return Serve(argc, argv, args[0], args.size() > 1 && args[1] == QLatin1String("qt"));
-    std::fprintf(stderr, "usage: pixshelf-imaging-tool grab FOLDER | thumb FOLDER FILE... | "
-                         "scale FILE PERCENT OUT | serve FILE [qt]\n");
+    std::fprintf(stderr,
+        "usage: pixshelf-imaging-tool grab FOLDER | thumb FOLDER FILE... | "
+        "scale FILE PERCENT OUT | serve FILE [qt]\n");
     return 2;
 }

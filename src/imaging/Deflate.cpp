@@ -17,15 +17,15 @@ constexpr size_t BlockInput = 1 << 17;
 // Deflate's length codes: symbol, extra bits and base for every match length 3..258.
 struct LengthCodes
 {
-    std::array<uint16_t, 259> symbol{};
-    std::array<uint8_t, 259> extraBits{};
-    std::array<uint16_t, 259> base{};
+    std::array<uint16_t, 259> symbol {};
+    std::array<uint8_t, 259> extraBits {};
+    std::array<uint16_t, 259> base {};
     LengthCodes()
     {
-        static constexpr uint16_t bases[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                               31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static constexpr uint8_t extras[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                               2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+        static constexpr uint16_t bases[29] = { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35,
+            43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
+        static constexpr uint8_t extras[29]
+            = { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
         for (int code = 0; code < 29; ++code) {
             const int end = code + 1 < 29 ? bases[code + 1] : 259;
             for (int length = bases[code]; length < end && length <= 258; ++length) {
@@ -192,7 +192,7 @@ void CanonicalCodes(const uint8_t* lengths, int count, uint16_t* codes)
 // A run of one repeated byte, sent as a match at distance 1.
 struct Run
 {
-    uint32_t at;     // offset in the block of the run's first byte (its value is the byte before)
+    uint32_t at; // offset in the block of the run's first byte (its value is the byte before)
     uint32_t length; // MinRun .. MaxRun
 };
 
@@ -256,7 +256,7 @@ size_t FindRuns(const uint8_t* data, size_t size, Run* runs, uint32_t* litLenFre
         i += length;
         while (length >= size_t(MinRun)) {
             const size_t piece = std::min<size_t>(length, MaxRun);
-            runs[count++] = {uint32_t(at), uint32_t(piece)};
+            runs[count++] = { uint32_t(at), uint32_t(piece) };
             litLenFrequencies[value] -= uint32_t(piece);
             ++litLenFrequencies[codes.symbol[piece]];
             at += piece;
@@ -267,7 +267,7 @@ size_t FindRuns(const uint8_t* data, size_t size, Run* runs, uint32_t* litLenFre
 }
 
 void WriteBlock(BitWriter& bits, const uint8_t* data, size_t size, const Run* runs, size_t runCount,
-                uint32_t* litLenFrequencies, bool final)
+    uint32_t* litLenFrequencies, bool final)
 {
     const LengthCodes& codes = Lengths();
     litLenFrequencies[EndOfBlock] = 1;
@@ -292,7 +292,7 @@ void WriteBlock(BitWriter& bits, const uint8_t* data, size_t size, const Run* ru
     CodeLengths(lengthFrequencies, 19, 7, lengthLengths);
     uint16_t lengthCodes[19];
     CanonicalCodes(lengthLengths, 19, lengthCodes);
-    static constexpr uint8_t order[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+    static constexpr uint8_t order[19] = { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15 };
     int orderCount = 19;
     while (orderCount > 4 && lengthLengths[order[orderCount - 1]] == 0)
         --orderCount;
@@ -348,7 +348,7 @@ void DeflateFast(const uint8_t* data, size_t size, bool last, std::vector<uint8_
     if (!last) {
         bits.put(0, 3); // an empty stored block: brings the stream to a byte boundary
         bits.alignToByte();
-        const uint8_t empty[4] = {0x00, 0x00, 0xFF, 0xFF};
+        const uint8_t empty[4] = { 0x00, 0x00, 0xFF, 0xFF };
         bits.putBytes(empty, 4);
     } else {
         bits.alignToByte();

@@ -25,8 +25,8 @@ void PutChunk(QByteArray& out, const char* type, const QByteArray& data)
     const qsizetype start = out.size();
     out.append(type, 4);
     out.append(data);
-    const auto crc = crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start),
-                           uInt(out.size() - start));
+    const auto crc
+        = crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start), uInt(out.size() - start));
     PutBE32(out, quint32(crc));
 }
 
@@ -139,9 +139,9 @@ QByteArray EncodePngFast(const QImage& source)
     QByteArray header;
     PutBE32(header, quint32(image.width()));
     PutBE32(header, quint32(image.height()));
-    header.append(char(8));                // bit depth
-    header.append(char(alpha ? 6 : 2));    // RGBA or RGB
-    header.append("\0\0\0", 3);            // deflate, adaptive filtering, no interlace
+    header.append(char(8)); // bit depth
+    header.append(char(alpha ? 6 : 2)); // RGBA or RGB
+    header.append("\0\0\0", 3); // deflate, adaptive filtering, no interlace
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     png.reserve(idat.size() + 64);

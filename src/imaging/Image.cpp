@@ -31,7 +31,9 @@ QImage LoadImageFile(const QString& path, QString* error)
             const qint64 limit = qint64(QImageReader::allocationLimit()) << 20; // 0: no limit
             if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
                 return fail(QStringLiteral("Cannot read picture %1: it is too large (%2 x %3 pixels)")
-                                .arg(path).arg(size.width()).arg(size.height()));
+                                .arg(path)
+                                .arg(size.width())
+                                .arg(size.height()));
             QImage image = size.isValid() ? DecodeJpegScaled(data, {}) : QImage();
             if (!image.isNull())
                 return image;
@@ -63,7 +65,7 @@ bool SaveImageFile(const QImage& image, const QString& path)
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
     }
-    static const char* const known[] = {"png", "bmp", "gif", "tif", "tiff"};
+    static const char* const known[] = { "png", "bmp", "gif", "tif", "tiff" };
     for (const char* format : known) {
         if (ext == QLatin1String(format)) {
             QImageWriter writer(path, ext == QLatin1String("tif") ? QByteArray("tiff") : ext.toLatin1());

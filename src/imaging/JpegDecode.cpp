@@ -15,11 +15,11 @@ QSize JpegSize(const QByteArray& data)
         return {};
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(data.constData()),
-                            static_cast<unsigned long>(data.size()), &width, &height, &subsampling, &colorspace)
+            static_cast<unsigned long>(data.size()), &width, &height, &subsampling, &colorspace)
             != 0
         || width < 1 || height < 1)
         return {};
-    return {width, height};
+    return { width, height };
 }
 
 namespace {
@@ -108,8 +108,8 @@ bool DecodeInto(const QByteArray& jpeg, QImage& image, int firstRow, int rows)
     if (!handle)
         return false;
     const int rc = tjDecompress2(handle, reinterpret_cast<const unsigned char*>(jpeg.constData()),
-                                 static_cast<unsigned long>(jpeg.size()), image.scanLine(firstRow), image.width(),
-                                 int(image.bytesPerLine()), rows, PixelFormatOf(QImage::Format_RGB32), 0);
+        static_cast<unsigned long>(jpeg.size()), image.scanLine(firstRow), image.width(),
+        int(image.bytesPerLine()), rows, PixelFormatOf(QImage::Format_RGB32), 0);
     return rc == 0 || tjGetErrorCode(handle) == TJERR_WARNING;
 }
 
@@ -127,12 +127,13 @@ QImage DecodeJpegScaled(const QByteArray& data, QSize minSize, QSize* fullSize)
     auto* bytes = reinterpret_cast<unsigned char*>(const_cast<char*>(data.constData()));
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     if (tjDecompressHeader3(handle, bytes, static_cast<unsigned long>(data.size()), &width, &height,
-                            &subsampling, &colorspace) != 0
+            &subsampling, &colorspace)
+            != 0
         || width < 1 || height < 1)
         return {};
 
     int scaledWidth = width, scaledHeight = height;
-    tjscalingfactor chosen{1, 1};
+    tjscalingfactor chosen { 1, 1 };
     if (minSize.isValid() && !minSize.isEmpty()) {
         int count = 0;
         const tjscalingfactor* factors = tjGetScalingFactors(&count);
@@ -174,9 +175,8 @@ QImage DecodeJpegScaled(const QByteArray& data, QSize minSize, QSize* fullSize)
         }
     }
 
-    if (tjDecompress2(handle, bytes, static_cast<unsigned long>(data.size()), image.bits(),
-                      scaledWidth, int(image.bytesPerLine()), scaledHeight,
-                      PixelFormatOf(QImage::Format_RGB32), 0)
+    if (tjDecompress2(handle, bytes, static_cast<unsigned long>(data.size()), image.bits(), scaledWidth,
+            int(image.bytesPerLine()), scaledHeight, PixelFormatOf(QImage::Format_RGB32), 0)
         != 0) {
         // A damaged end still gives the decoded part; anything worse is a failure.
         if (tjGetErrorCode(handle) != TJERR_WARNING)

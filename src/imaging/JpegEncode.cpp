@@ -105,8 +105,8 @@ struct EncodedRows
     size_t size = 0;
 };
 
-EncodedRows EncodeRows(const uchar* bits, int width, int bytesPerLine, int height, int pixelFormat,
-                       int subsampling, int quality)
+EncodedRows EncodeRows(
+    const uchar* bits, int width, int bytesPerLine, int height, int pixelFormat, int subsampling, int quality)
 {
     thread_local std::unique_ptr<unsigned char, TurboJpegBufferDeleter> kept;
     thread_local unsigned long keptSize = 0;
@@ -125,20 +125,20 @@ EncodedRows EncodeRows(const uchar* bits, int width, int bytesPerLine, int heigh
     unsigned char* buffer = kept.get();
     unsigned long size = keptSize;
     if (tjCompress2(handle, bits, width, bytesPerLine, height, pixelFormat, &buffer, &size, subsampling,
-                    quality, TJFLAG_NOREALLOC)
+            quality, TJFLAG_NOREALLOC)
             != 0
         || buffer != kept.get() || size < 4)
         return {};
-    return {buffer, size};
+    return { buffer, size };
 }
 
 // Where the pieces of a single-scan Huffman-coded JPEG are.
 struct JpegLayout
 {
     size_t sofHeight = 0; // offset of the frame's height field
-    size_t sos = 0;       // start of the scan header
+    size_t sos = 0; // start of the scan header
     size_t dataStart = 0; // entropy-coded data
-    size_t dataEnd = 0;   // the EOI marker
+    size_t dataEnd = 0; // the EOI marker
     bool ok = false;
 };
 
@@ -154,7 +154,8 @@ JpegLayout Layout(const EncodedRows& jpeg)
             return layout;
         const int marker = p[i + 1];
         const size_t length = size_t(p[i + 2]) << 8 | p[i + 3];
-        if (marker == 0xDD || (marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC))
+        if (marker == 0xDD
+            || (marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC))
             return layout; // restart markers already, progressive or arithmetic: not ours to join
         if (marker == 0xC0 || marker == 0xC1)
             layout.sofHeight = i + 5;
@@ -193,8 +194,8 @@ QByteArray EncodeInTwoParts(const QImage& source, int pixelFormat, int subsampli
     try {
         worker = std::thread([&] {
             try {
-                const EncodedRows part = EncodeRows(source.constBits(), width, bytesPerLine, topRows,
-                                                    pixelFormat, subsampling, quality);
+                const EncodedRows part = EncodeRows(
+                    source.constBits(), width, bytesPerLine, topRows, pixelFormat, subsampling, quality);
                 if (part.data)
                     top = QByteArray(reinterpret_cast<const char*>(part.data), qsizetype(part.size));
             } catch (const std::bad_alloc&) {
@@ -205,19 +206,20 @@ QByteArray EncodeInTwoParts(const QImage& source, int pixelFormat, int subsampli
         return {}; // no second thread: one piece after all
     }
     const EncodedRows bottom = EncodeRows(source.constBits() + qsizetype(topRows) * bytesPerLine, width,
-                                          bytesPerLine, height - topRows, pixelFormat, subsampling, quality);
+        bytesPerLine, height - topRows, pixelFormat, subsampling, quality);
     worker.join();
     if (!bottom.data || top.isEmpty())
         return {};
 
-    const EncodedRows topRowsView{reinterpret_cast<const unsigned char*>(top.constData()), size_t(top.size())};
+    const EncodedRows topRowsView { reinterpret_cast<const unsigned char*>(top.constData()),
+        size_t(top.size()) };
     const JpegLayout a = Layout(topRowsView);
     const JpegLayout b = Layout(bottom);
     // Everything before the scan data must be the same but the frame's height.
     if (!a.ok || !b.ok || a.dataStart != b.dataStart || a.sofHeight != b.sofHeight
         || std::memcmp(top.constData(), bottom.data, a.sofHeight) != 0
         || std::memcmp(top.constData() + a.sofHeight + 2, bottom.data + a.sofHeight + 2,
-                       a.dataStart - a.sofHeight - 2)
+               a.dataStart - a.sofHeight - 2)
             != 0)
         return {};
 
@@ -226,7 +228,8 @@ QByteArray EncodeInTwoParts(const QImage& source, int pixelFormat, int subsampli
     out.append(top.constData(), qsizetype(a.sos));
     out[qsizetype(a.sofHeight)] = char(height >> 8);
     out[qsizetype(a.sofHeight) + 1] = char(height & 0xFF);
-    const char restartInterval[] = {char(0xFF), char(0xDD), 0, 4, char(interval >> 8), char(interval & 0xFF)};
+    const char restartInterval[]
+        = { char(0xFF), char(0xDD), 0, 4, char(interval >> 8), char(interval & 0xFF) };
     out.append(restartInterval, 6);
     out.append(top.constData() + a.sos, qsizetype(a.dataEnd - a.sos));
     out.append("\xFF\xD0", 2); // RST0
@@ -256,10 +259,10 @@ QByteArray EncodeJpegData(const QImage& image, int quality, const QString& comme
     const int q = std::clamp(quality, 1, 100);
 
     QByteArray joined = EncodeInTwoParts(*source, pixelFormat, subsampling, q);
-    EncodedRows jpeg{reinterpret_cast<const unsigned char*>(joined.constData()), size_t(joined.size())};
+    EncodedRows jpeg { reinterpret_cast<const unsigned char*>(joined.constData()), size_t(joined.size()) };
     if (joined.isEmpty()) {
         jpeg = EncodeRows(source->constBits(), source->width(), int(source->bytesPerLine()), source->height(),
-                          pixelFormat, subsampling, q);
+            pixelFormat, subsampling, q);
         if (!jpeg.data)
             return {};
     }

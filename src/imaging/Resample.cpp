@@ -129,8 +129,7 @@ void ResampleColumns(const QImage& in, QImage& out, const Kernel& k, int from, i
 }
 
 // Runs pass(from, to) over rows 0..rows, split across the processor's cores for large pictures.
-template <typename Pass>
-void Spread(int rows, qint64 work, Pass pass)
+template <typename Pass> void Spread(int rows, qint64 work, Pass pass)
 {
     const int cores = std::clamp(int(std::thread::hardware_concurrency()), 1, 8);
     const int parts = work < 2'000'000 ? 1 : std::min(cores, std::max(1, rows / 16));
@@ -150,10 +149,9 @@ void Spread(int rows, qint64 work, Pass pass)
 }
 
 // Spread, with allocation failures kept inside their thread: false when a part could not run.
-template <typename Pass>
-bool InParallel(int rows, qint64 work, Pass run)
+template <typename Pass> bool InParallel(int rows, qint64 work, Pass run)
 {
-    std::atomic<bool> ok{true};
+    std::atomic<bool> ok { true };
     auto pass = [&ok, &run](int from, int to) {
         try {
             run(from, to);
@@ -206,7 +204,7 @@ QImage ResampleImage(const QImage& source, QSize size)
     else {
         const Kernel k = MakeKernel(in.width(), size.width());
         if (!InParallel(in.height(), qint64(size.width()) * in.height() * k.taps,
-                        [&](int from, int to) { ResampleRows(in, rows, k, from, to); }))
+                [&](int from, int to) { ResampleRows(in, rows, k, from, to); }))
             return {};
     }
     if (size.height() == in.height())
@@ -214,7 +212,7 @@ QImage ResampleImage(const QImage& source, QSize size)
     else {
         const Kernel k = MakeKernel(in.height(), size.height());
         if (!InParallel(size.height(), qint64(size.width()) * size.height() * k.taps,
-                        [&](int from, int to) { ResampleColumns(rows, out, k, from, to); }))
+                [&](int from, int to) { ResampleColumns(rows, out, k, from, to); }))
             return {};
     }
 

@@ -14,8 +14,7 @@ QSize FitIntoBox(QSize size, int side)
         return size;
     const int longer = std::max(size.width(), size.height());
     auto fit = [&](int other) { return std::max(1, RoundHalfEven(double(other) * side / longer)); };
-    return size.width() >= size.height() ? QSize(side, fit(size.height()))
-                                         : QSize(fit(size.width()), side);
+    return size.width() >= size.height() ? QSize(side, fit(size.height())) : QSize(fit(size.width()), side);
 }
 
 QSize WriteThumbnail(const QString& sourcePath, const QString& targetPath, int side)

@@ -26,7 +26,7 @@ const QString Bmp = QStringLiteral("image/bmp");
 
 // Encoders still running when the application ends are waited for (briefly), so none of them
 // is cut off while the libraries it uses are being torn down.
-std::atomic<int> RunningEncoders{0};
+std::atomic<int> RunningEncoders { 0 };
 
 void WaitForEncoders()
 {
@@ -153,7 +153,8 @@ bool CopyImageFileToClipboard(const QString& path)
     data->setPicture(image);
     SetClipboardBuffer(*data, QStringLiteral("text/plain"), path.toUtf8());
     // File managers paste the file itself from this list.
-    SetClipboardBuffer(*data, QStringLiteral("text/uri-list"), QUrl::fromLocalFile(path).toEncoded() + "\r\n");
+    SetClipboardBuffer(
+        *data, QStringLiteral("text/uri-list"), QUrl::fromLocalFile(path).toEncoded() + "\r\n");
     Publish(data);
     return true;
 }

@@ -39,8 +39,7 @@ private:
 // The clipboard destination's picture: the watermark stamped on (when enabled) and the scale rule
 // applied. Without watermark and scaling the pixels are the capture's, unchanged; a scaled size
 // too large to make keeps the capture's own size.
-QImage PrepareClipboardImage(const QImage& bitmap, const TWatermarkInfo& watermark,
-                             const TScale& scale);
+QImage PrepareClipboardImage(const QImage& bitmap, const TWatermarkInfo& watermark, const TScale& scale);
 
 // Puts the picture on the clipboard.
 void CopyBitmapToClipboard(const QImage& bitmap);

@@ -8,11 +8,21 @@ QByteArray EscapeHtmlAttribute(const QByteArray& value)
     out.reserve(value.size());
     for (const char c : value) {
         switch (c) {
-        case '&': out.append("&amp;"); break;
-        case '"': out.append("&quot;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        default: out.append(c); break;
+        case '&':
+            out.append("&amp;");
+            break;
+        case '"':
+            out.append("&quot;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        default:
+            out.append(c);
+            break;
         }
     }
     return out;

@@ -9,7 +9,8 @@
 
 QString DefaultCaptureName(const QByteArray& jpegBytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(jpegBytes, QCryptographicHash::Md5).toHex().toUpper());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(jpegBytes, QCryptographicHash::Md5).toHex().toUpper());
 }
 
 bool IsAcceptableName(const QString& name)
@@ -46,10 +47,11 @@ TPrepareResult PrepareFile(const QImage& bitmap, const TPrepareOptions& options)
     QTemporaryFile temp(folder + QStringLiteral("~TMXXXXXX"));
     temp.setAutoRemove(false);
     if (!temp.open()) {
-        result.Error = QStringLiteral("Cannot create a temporary file in %1: %2").arg(folder, temp.errorString());
+        result.Error
+            = QStringLiteral("Cannot create a temporary file in %1: %2").arg(folder, temp.errorString());
         return result;
     }
-    RemoveOnExit cleanup{temp.fileName()};
+    RemoveOnExit cleanup { temp.fileName() };
 
     QImage image = bitmap;
     if (options.Watermark)

@@ -19,11 +19,11 @@ struct TPrepareOptions
 {
     TScale Scale;
     int Quality = 80;
-    QString Tag;                            // empty: no comment in the file
+    QString Tag; // empty: no comment in the file
     const TWatermarkInfo* Watermark = nullptr;
-    bool Prompt = false;                    // the prompt box is ticked, or Shift was held
-    bool WarnOverwrite = true;              // "Warn on overwrite or delete"
-    QString TempFolder;                     // empty: the system's temporary folder
+    bool Prompt = false; // the prompt box is ticked, or Shift was held
+    bool WarnOverwrite = true; // "Warn on overwrite or delete"
+    QString TempFolder; // empty: the system's temporary folder
 
     // Asks for the name with the preset shown; nullopt (or an empty answer) cancels.
     std::function<std::optional<QString>(const QString& preset)> AskName;
@@ -35,10 +35,10 @@ struct TPrepareOptions
 
 struct TPrepareResult
 {
-    QString FilePath;          // the prepared JPEG file; empty when nothing was prepared
-    QString StoredName;        // the name + scale suffix + ".jpg"
+    QString FilePath; // the prepared JPEG file; empty when nothing was prepared
+    QString StoredName; // the name + scale suffix + ".jpg"
     bool ExistingItem = false; // the catalog already held StoredName and overwriting was agreed
-    QString Error;             // why it failed, when it was not the user's choice
+    QString Error; // why it failed, when it was not the user's choice
     bool ok() const { return !FilePath.isEmpty(); }
 };
 

@@ -35,15 +35,15 @@ QSize ScaledSize(int width, int height, const TScale& scale)
     case scPercent:
         if (value == 100)
             return {};
-        return {atLeastOne(double(width) * value / 100), atLeastOne(double(height) * value / 100)};
+        return { atLeastOne(double(width) * value / 100), atLeastOne(double(height) * value / 100) };
     case scWidth:
         if (value >= width)
             return {};
-        return {value, atLeastOne(double(height) / width * value)};
+        return { value, atLeastOne(double(height) / width * value) };
     case scHeight:
         if (value >= height)
             return {};
-        return {atLeastOne(double(width) / height * value), value};
+        return { atLeastOne(double(width) / height * value), value };
     default:
         return {};
     }
@@ -99,12 +99,14 @@ QString ScaleProblem(const QImage& image, const TScale& scale)
         return QStringLiteral("There is no picture to save");
     const QSize size = ScaledSize(image.width(), image.height(), scale);
     if (size.isValid() && !FitsInMemory(size))
-        return QStringLiteral("The scaled picture would be too large (%1 x %2 pixels)").arg(size.width()).arg(size.height());
+        return QStringLiteral("The scaled picture would be too large (%1 x %2 pixels)")
+            .arg(size.width())
+            .arg(size.height());
     return {};
 }
 
 bool ScaleAndEncode(const QImage& image, const QString& path, const TScale& scale, int quality,
-                    const QString& tag, QString* error)
+    const QString& tag, QString* error)
 {
     const QByteArray data = ScaleAndEncodeData(image, scale, quality, tag);
     if (data.isEmpty()) {

@@ -35,8 +35,8 @@ QImage ScaleImage(const QImage& image, const TScale& scale);
 // Writes image as a JPEG file with the quality (0..100) and, unless tag is empty, the tag as
 // the Exif user comment. The file is written in full or not at all. On failure returns false
 // with a reason in error (when given).
-bool EncodeJpeg(const QImage& image, const QString& path, int quality, const QString& tag,
-                QString* error = nullptr);
+bool EncodeJpeg(
+    const QImage& image, const QString& path, int quality, const QString& tag, QString* error = nullptr);
 
 // Why the scale rule cannot be applied to image (no picture, or a result too large to make);
 // empty when it can.
@@ -44,8 +44,7 @@ QString ScaleProblem(const QImage& image, const TScale& scale);
 
 // ScaleImage followed by EncodeJpeg.
 bool ScaleAndEncode(const QImage& image, const QString& path, const TScale& scale, int quality,
-                    const QString& tag, QString* error = nullptr);
+    const QString& tag, QString* error = nullptr);
 
 // The same steps into memory, for callers that need the bytes (the default name is their digest).
-QByteArray ScaleAndEncodeData(const QImage& image, const TScale& scale, int quality,
-                              const QString& tag);
+QByteArray ScaleAndEncodeData(const QImage& image, const TScale& scale, int quality, const QString& tag);

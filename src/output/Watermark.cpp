@@ -19,10 +19,14 @@ QPoint WatermarkOrigin(const QRectF& r, QSize watermark, const TWatermarkInfo& i
     const double h = watermark.height();
     double x;
     switch (info.Position) {
-    case 0: case 3: case 6:
+    case 0:
+    case 3:
+    case 6:
         x = r.x() + info.XOffset;
         break;
-    case 1: case 4: case 7:
+    case 1:
+    case 4:
+    case 7:
         x = r.x() + r.width() / 2 - w / 2 + info.XOffset;
         break;
     default:
@@ -36,7 +40,7 @@ QPoint WatermarkOrigin(const QRectF& r, QSize watermark, const TWatermarkInfo& i
         y = r.y() + r.height() / 2 - h / 2 + info.YOffset;
     else
         y = r.y() + r.height() - h - info.YOffset;
-    return {RoundHalfEven(x), RoundHalfEven(y)};
+    return { RoundHalfEven(x), RoundHalfEven(y) };
 }
 
 QImage WatermarkPixels(const TWatermarkInfo& info)

@@ -11,7 +11,7 @@ struct TWatermarkInfo
     QImage Bitmap; // the loaded watermark; null when none is loaded
     bool Grayscale = false;
     float Opacity = 100; // percent, 0 to 100
-    int Position = 0;    // column = Position % 3 (left, centre, right), row = Position / 3
+    int Position = 0; // column = Position % 3 (left, centre, right), row = Position / 3
     int XOffset = 0;
     int YOffset = 0;
 };

@@ -18,13 +18,11 @@
 
 namespace {
 
-template <typename T>
-struct FreeDeleter
+template <typename T> struct FreeDeleter
 {
     void operator()(T* p) const { std::free(p); }
 };
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
+template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter<T>>;
 
 // The screen's pixels must be 32 bits in little-endian BGRX order to be wrapped as RGB32.
 bool PixelsAreRgb32(xcb_connection_t* connection, uint8_t depth)
@@ -48,7 +46,7 @@ struct Segment
     void* address = nullptr;
     size_t size = 0;
     xcb_shm_seg_t xid = 0;
-    std::atomic<bool> inUse{false};
+    std::atomic<bool> inUse { false };
     ~Segment()
     {
         if (address)
@@ -179,10 +177,9 @@ struct TScreenGrabber::Impl
             return {};
         }
         xcb_generic_error_t* error = nullptr;
-        XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-            connection,
+        XcbReply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(connection,
             xcb_shm_get_image(connection, root, int16_t(area.x()), int16_t(area.y()), uint16_t(area.width()),
-                              uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->xid, 0),
+                uint16_t(area.height()), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment->xid, 0),
             &error));
         if (!keep) {
             xcb_shm_detach(connection, segment->xid);
@@ -194,16 +191,15 @@ struct TScreenGrabber::Impl
             return {};
         }
         return QImage(static_cast<uchar*>(segment->address), area.width(), area.height(), area.width() * 4,
-                      QImage::Format_RGB32, ReleaseSegment, new std::shared_ptr<Segment>(segment));
+            QImage::Format_RGB32, ReleaseSegment, new std::shared_ptr<Segment>(segment));
     }
 
     QImage grabPlain(const QRect& area)
     {
         xcb_generic_error_t* error = nullptr;
-        XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
-            connection,
+        XcbReply<xcb_get_image_reply_t> reply(xcb_get_image_reply(connection,
             xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(area.x()), int16_t(area.y()),
-                          uint16_t(area.width()), uint16_t(area.height()), ~0u),
+                uint16_t(area.width()), uint16_t(area.height()), ~0u),
             &error));
         std::free(error);
         if (!reply)
@@ -216,7 +212,8 @@ struct TScreenGrabber::Impl
             return {};
         const uint8_t* data = xcb_get_image_data(reply.get());
         for (int y = 0; y < area.height(); ++y)
-            std::memcpy(image.scanLine(y), data + size_t(y) * size_t(area.width()) * 4, size_t(area.width()) * 4);
+            std::memcpy(
+                image.scanLine(y), data + size_t(y) * size_t(area.width()) * 4, size_t(area.width()) * 4);
         return image;
     }
 };
@@ -302,7 +299,7 @@ std::vector<TScreenImage> GrabScreens()
         QImage image = grabber ? grabber->grab(device) : QImage();
         if (image.isNull())
             image = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
-        result.push_back({device, image});
+        result.push_back({ device, image });
     }
     return result;
 }

@@ -17,11 +17,11 @@ TEST(DibImage, PlainCopyAndBlending)
         QRgb expected; // over a white background
     };
     const Case cases[] = {
-        {"opaque copy", false, qRgb(10, 20, 30), 255, qRgb(10, 20, 30)},
-        {"opaque faded", false, qRgb(0, 0, 0), 128, qRgb(127, 127, 127)},
-        {"own alpha", true, qRgba(0, 0, 0, 128), 255, qRgb(127, 127, 127)},
-        {"own alpha faded", true, qRgba(0, 0, 0, 255), 64, qRgb(191, 191, 191)},
-        {"opacity 0", false, qRgb(0, 0, 0), 0, qRgb(255, 255, 255)},
+        { "opaque copy", false, qRgb(10, 20, 30), 255, qRgb(10, 20, 30) },
+        { "opaque faded", false, qRgb(0, 0, 0), 128, qRgb(127, 127, 127) },
+        { "own alpha", true, qRgba(0, 0, 0, 128), 255, qRgb(127, 127, 127) },
+        { "own alpha faded", true, qRgba(0, 0, 0, 255), 64, qRgb(191, 191, 191) },
+        { "opacity 0", false, qRgb(0, 0, 0), 0, qRgb(255, 255, 255) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

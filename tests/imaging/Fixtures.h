@@ -17,7 +17,8 @@ inline QImage PhotoLike(int width, int height, bool alpha = false)
         auto* p = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < width; ++x) {
             const double fx = double(x) / width, fy = double(y) / height;
-            const int r = int(127 + 90 * std::sin(fx * 13 + fy * 3) + 30 * std::sin(x * 0.31) * std::cos(y * 0.17));
+            const int r
+                = int(127 + 90 * std::sin(fx * 13 + fy * 3) + 30 * std::sin(x * 0.31) * std::cos(y * 0.17));
             const int g = int(127 + 80 * std::cos(fy * 11 - fx * 5) + 25 * std::sin((x + y) * 0.23));
             const int b = int(110 + 100 * fx * fy + 20 * std::cos(x * 0.07 - y * 0.41));
             const int a = alpha ? int(255 * fx) : 255;
@@ -63,8 +64,9 @@ inline int MaxChannelDifference(const QImage& a, const QImage& b)
         auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
         auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
         for (int col = 0; col < x.width(); ++col) {
-            worst = std::max({worst, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                              std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col]))});
+            worst = std::max(
+                { worst, std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
+                    std::abs(qBlue(p[col]) - qBlue(q[col])), std::abs(qAlpha(p[col]) - qAlpha(q[col])) });
         }
     }
     return worst;

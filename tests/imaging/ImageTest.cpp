@@ -32,7 +32,7 @@ QByteArray BilevelPng(int width, int height)
     uLongf size = compressBound(uLong(raw.size()));
     QByteArray packed(qsizetype(size), '\0');
     compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
-              uLong(raw.size()), 9);
+        uLong(raw.size()), 9);
     packed.truncate(qsizetype(size));
     QByteArray header;
     PutBE32(header, quint32(width));
@@ -70,16 +70,16 @@ TEST(LoadImageFile, BadInputFailsClearlyOrLoadsCorrectly)
         const char* name;
         QByteArray bytes;
         QSize expected; // invalid: must fail
-        bool mayFail;   // a damaged file may give a partial picture or a failure
+        bool mayFail; // a damaged file may give a partial picture or a failure
     };
     const Case cases[] = {
-        {"empty.png", {}, {}, false},
-        {"text.png", "This is not a picture at all.\n", {}, false},
-        {"truncated.png", png.left(png.size() / 2), {300, 200}, true},
-        {"truncated.jpg", jpeg.left(jpeg.size() / 2), {300, 200}, true},
-        {"header-only.jpg", jpeg.left(20), {}, false},
-        {"one.png", onePng, {1, 1}, false},
-        {"huge.png", BilevelPng(16000, 16000), {}, false},
+        { "empty.png", {}, {}, false },
+        { "text.png", "This is not a picture at all.\n", {}, false },
+        { "truncated.png", png.left(png.size() / 2), { 300, 200 }, true },
+        { "truncated.jpg", jpeg.left(jpeg.size() / 2), { 300, 200 }, true },
+        { "header-only.jpg", jpeg.left(20), {}, false },
+        { "one.png", onePng, { 1, 1 }, false },
+        { "huge.png", BilevelPng(16000, 16000), {}, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +106,7 @@ TEST(SaveImageFile, ByExtensionAndReadsBack)
 {
     QTemporaryDir dir;
     const QImage photo = PhotoLike(64, 48);
-    for (const char* ext : {"png", "bmp", "tif", "tiff"}) {
+    for (const char* ext : { "png", "bmp", "tif", "tiff" }) {
         SCOPED_TRACE(ext);
         const QString path = dir.filePath(QStringLiteral("x.") + QLatin1String(ext));
         ASSERT_TRUE(SaveImageFile(photo, path));
@@ -116,7 +116,7 @@ TEST(SaveImageFile, ByExtensionAndReadsBack)
     const QString png = dir.filePath(QStringLiteral("alpha.png"));
     ASSERT_TRUE(SaveImageFile(translucent, png));
     EXPECT_EQ(MaxChannelDifference(LoadImageFile(png), translucent), 0);
-    for (const char* ext : {"jpg", "JPEG"}) {
+    for (const char* ext : { "jpg", "JPEG" }) {
         const QString path = dir.filePath(QStringLiteral("x.") + QLatin1String(ext));
         ASSERT_TRUE(SaveImageFile(photo, path));
         EXPECT_EQ(LoadImageFile(path).size(), photo.size());
@@ -140,7 +140,7 @@ TEST(RoundHalfEven, Halves)
 
 TEST(EncodePngFast, DecodesToTheSamePixels)
 {
-    for (bool alpha : {false, true}) {
+    for (bool alpha : { false, true }) {
         SCOPED_TRACE(alpha);
         const QImage photo = PhotoLike(333, 517, alpha); // several bands, odd sizes
         const QByteArray png = EncodePngFast(photo);

@@ -29,7 +29,8 @@ ExifComment ReadWithLibexif(const QByteArray& jpeg)
     if (!data)
         return result;
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()), unsigned(jpeg.size()));
+    exif_data_load_data(
+        data.get(), reinterpret_cast<const unsigned char*>(jpeg.constData()), unsigned(jpeg.size()));
     ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_USER_COMMENT);
     if (!entry)
         return result;
@@ -46,7 +47,8 @@ double MeanDifference(const QImage& a, const QImage& b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q))
+                + std::abs(qBlue(p) - qBlue(q));
         }
     return sum / (3.0 * a.width() * a.height());
 }
@@ -77,12 +79,14 @@ TEST(EncodeJpegData, UserCommentReadsBackWithExiftoolAndLibexif)
     ASSERT_TRUE(WriteBytes(path, jpeg));
 
     int rc = -1;
-    const QByteArray viaExiftool = RunTool(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-UserComment"), path}, &rc);
+    const QByteArray viaExiftool = RunTool(
+        QStringLiteral("exiftool"), { QStringLiteral("-b"), QStringLiteral("-UserComment"), path }, &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(viaExiftool, text.toUtf8() + QByteArray(1, '\0')) << "the raw value: text and its zero";
 
     // libexif's own command-line reader, with its default (repairing) options.
-    const QByteArray viaExif = RunTool(QStringLiteral("exif"), {QStringLiteral("-m"), QStringLiteral("--tag=0x9286"), path}, &rc);
+    const QByteArray viaExif = RunTool(
+        QStringLiteral("exif"), { QStringLiteral("-m"), QStringLiteral("--tag=0x9286"), path }, &rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(viaExif, text.toUtf8() + "\n");
 
@@ -131,10 +135,9 @@ TEST(DecodeJpegScaled, ScalesInTheDctDomain)
         QSize expected;
     };
     const Case cases[] = {
-        {{128, 128}, {256, 144}}, // 1/8 is too small vertically; 2/8 fits
-        {{100, 70}, {128, 72}},
-        {{}, {1024, 576}},
-        {{2000, 2000}, {1024, 576}}, // never enlarged
+        { { 128, 128 }, { 256, 144 } }, // 1/8 is too small vertically; 2/8 fits
+        { { 100, 70 }, { 128, 72 } }, { {}, { 1024, 576 } },
+        { { 2000, 2000 }, { 1024, 576 } }, // never enlarged
     };
     for (const Case& c : cases) {
         QSize full;
@@ -143,9 +146,9 @@ TEST(DecodeJpegScaled, ScalesInTheDctDomain)
         EXPECT_EQ(image.size(), c.expected) << c.min.width() << "x" << c.min.height();
     }
     QSize full(1, 1);
-    EXPECT_TRUE(DecodeJpegScaled("not a jpeg", {64, 64}, &full).isNull());
+    EXPECT_TRUE(DecodeJpegScaled("not a jpeg", { 64, 64 }, &full).isNull());
     EXPECT_FALSE(full.isValid());
-    EXPECT_TRUE(DecodeJpegScaled(jpeg.left(40), {64, 64}).isNull());
+    EXPECT_TRUE(DecodeJpegScaled(jpeg.left(40), { 64, 64 }).isNull());
 }
 
 } // namespace
@@ -158,8 +161,8 @@ QByteArray EncodeInOnePiece(const QImage& image, int quality)
     tjhandle handle = tjInitCompress();
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    tjCompress2(handle, image.constBits(), image.width(), int(image.bytesPerLine()), image.height(), TJPF_BGRX,
-                &buffer, &size, TJSAMP_420, quality, 0);
+    tjCompress2(handle, image.constBits(), image.width(), int(image.bytesPerLine()), image.height(),
+        TJPF_BGRX, &buffer, &size, TJSAMP_420, quality, 0);
     QByteArray out(reinterpret_cast<const char*>(buffer), qsizetype(size));
     tjFree(buffer);
     tjDestroy(handle);
@@ -169,7 +172,7 @@ QByteArray EncodeInOnePiece(const QImage& image, int quality)
 TEST(EncodeJpegData, LargePicturesJoinedFromTwoPartsDecodeAsOne)
 {
     // A size in whole MCUs, and one that is not, with an odd number of MCU rows.
-    for (const QSize size : {QSize(2560, 1600), QSize(2011, 1992)}) {
+    for (const QSize size : { QSize(2560, 1600), QSize(2011, 1992) }) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         const QImage photo = PhotoLike(size.width(), size.height());
         const QByteArray joined = EncodeJpegData(photo, 80, QStringLiteral("tag"));
@@ -183,7 +186,9 @@ TEST(EncodeJpegData, LargePicturesJoinedFromTwoPartsDecodeAsOne)
         EXPECT_EQ(a.size(), size);
         EXPECT_EQ(MaxChannelDifference(a, b), 0);
         QSize full;
-        EXPECT_EQ(MaxChannelDifference(DecodeJpegScaled(joined, {}, &full), DecodeJpegScaled(single, {}, &full)), 0);
+        EXPECT_EQ(
+            MaxChannelDifference(DecodeJpegScaled(joined, {}, &full), DecodeJpegScaled(single, {}, &full)),
+            0);
         EXPECT_EQ(ReadWithLibexif(joined).bytes, QByteArray("tag\0", 4));
     }
 }
@@ -196,12 +201,12 @@ TEST(DecodeJpegScaled, TwoPartJpegsDecodeAsOne)
 {
     // Reduced decodes of our own two-part JPEGs run on two cores; they must match a decode of the
     // same picture encoded in one piece.
-    for (const QSize size : {QSize(2560, 1600), QSize(2011, 1992)}) {
+    for (const QSize size : { QSize(2560, 1600), QSize(2011, 1992) }) {
         SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
         const QImage photo = PhotoLike(size.width(), size.height());
         const QByteArray joined = EncodeJpegData(photo, 80);
         const QByteArray single = EncodeInOnePiece(photo, 80);
-        for (const QSize min : {QSize(128, 128), QSize(400, 300), QSize(900, 600)}) {
+        for (const QSize min : { QSize(128, 128), QSize(400, 300), QSize(900, 600) }) {
             QSize fullA, fullB;
             const QImage a = DecodeJpegScaled(joined, min, &fullA);
             const QImage b = DecodeJpegScaled(single, min, &fullB);
@@ -212,9 +217,9 @@ TEST(DecodeJpegScaled, TwoPartJpegsDecodeAsOne)
     }
     // A damaged two-part JPEG is no worse than any other damaged JPEG.
     const QByteArray joined = EncodeJpegData(PhotoLike(2560, 1600), 80);
-    for (const qsizetype cut : {joined.size() / 4, joined.size() * 3 / 4}) {
+    for (const qsizetype cut : { joined.size() / 4, joined.size() * 3 / 4 }) {
         QSize full;
-        const QImage image = DecodeJpegScaled(joined.left(cut), {128, 128}, &full);
+        const QImage image = DecodeJpegScaled(joined.left(cut), { 128, 128 }, &full);
         if (!image.isNull()) {
             EXPECT_EQ(full, QSize(2560, 1600));
         }

@@ -2,9 +2,9 @@
 
 #include "XSession.h"
 
-#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
 
@@ -20,16 +20,18 @@ namespace {
 void PaintRoot(const char* colour)
 {
     int rc = -1;
-    TestXSession->run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), QString::fromLatin1(colour)}, &rc);
+    TestXSession->run(
+        QStringLiteral("xsetroot"), { QStringLiteral("-solid"), QString::fromLatin1(colour) }, &rc);
     ASSERT_EQ(rc, 0);
 }
 
 TEST(ScreenGrab, SharedMemoryGrabShowsTheScreen)
 {
     PaintRoot("#123456");
-    for (bool own : {false, true}) {
+    for (bool own : { false, true }) {
         SCOPED_TRACE(own ? "own connection" : "application's connection");
-        auto grabber = own ? TScreenGrabber::Connect(TestXSession->display()) : TScreenGrabber::FromApplication();
+        auto grabber
+            = own ? TScreenGrabber::Connect(TestXSession->display()) : TScreenGrabber::FromApplication();
         ASSERT_TRUE(grabber);
         EXPECT_TRUE(grabber->usesSharedMemory());
         const QRect root = grabber->rootGeometry();
@@ -101,11 +103,15 @@ namespace {
 TEST(ScreenGrab, EveryMonitorItsOwnPart)
 {
     int rc = -1;
-    TestXSession->run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("left"),
-                                                 QStringLiteral("500/100x1024/100+0+0"), QStringLiteral("screen")}, &rc);
+    TestXSession->run(QStringLiteral("xrandr"),
+        { QStringLiteral("--setmonitor"), QStringLiteral("left"), QStringLiteral("500/100x1024/100+0+0"),
+            QStringLiteral("screen") },
+        &rc);
     ASSERT_EQ(rc, 0);
-    TestXSession->run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("right"),
-                                                 QStringLiteral("780/100x1024/100+500+0"), QStringLiteral("none")}, &rc);
+    TestXSession->run(QStringLiteral("xrandr"),
+        { QStringLiteral("--setmonitor"), QStringLiteral("right"), QStringLiteral("780/100x1024/100+500+0"),
+            QStringLiteral("none") },
+        &rc);
     ASSERT_EQ(rc, 0);
     QElapsedTimer waited;
     waited.start();
@@ -114,8 +120,8 @@ TEST(ScreenGrab, EveryMonitorItsOwnPart)
 
     PaintRoot("#204060");
     const std::vector<TScreenImage> images = GrabScreens();
-    TestXSession->run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("right")});
-    TestXSession->run(QStringLiteral("xrandr"), {QStringLiteral("--delmonitor"), QStringLiteral("left")});
+    TestXSession->run(QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("right") });
+    TestXSession->run(QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("left") });
 
     ASSERT_EQ(images.size(), size_t(2));
     std::vector<QRect> geometries;
@@ -124,7 +130,8 @@ TEST(ScreenGrab, EveryMonitorItsOwnPart)
         EXPECT_EQ(screen.Image.size(), screen.Geometry.size());
         EXPECT_EQ(screen.Image.pixel(screen.Image.width() - 1, 0), qRgb(0x20, 0x40, 0x60));
     }
-    std::sort(geometries.begin(), geometries.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
+    std::sort(
+        geometries.begin(), geometries.end(), [](const QRect& a, const QRect& b) { return a.x() < b.x(); });
     EXPECT_EQ(geometries[0], QRect(0, 0, 500, 1024));
     EXPECT_EQ(geometries[1], QRect(500, 0, 780, 1024));
 }

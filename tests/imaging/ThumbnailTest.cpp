@@ -23,9 +23,14 @@ TEST(FitIntoBox, LongerSideBecomesTheBox)
         QSize in, out;
     };
     const Case cases[] = {
-        {{2000, 1000}, {64, 32}}, {{50, 40}, {50, 40}},   {{64, 64}, {64, 64}},
-        {{1000, 2000}, {32, 64}}, {{3840, 2160}, {64, 36}}, {{10000, 10}, {64, 1}},
-        {{200, 101}, {64, 32}} /* 32.32 */, {{128, 63}, {64, 32}} /* 31.5 to even */,
+        { { 2000, 1000 }, { 64, 32 } },
+        { { 50, 40 }, { 50, 40 } },
+        { { 64, 64 }, { 64, 64 } },
+        { { 1000, 2000 }, { 32, 64 } },
+        { { 3840, 2160 }, { 64, 36 } },
+        { { 10000, 10 }, { 64, 1 } },
+        { { 200, 101 }, { 64, 32 } } /* 32.32 */,
+        { { 128, 63 }, { 64, 32 } } /* 31.5 to even */,
     };
     for (const Case& c : cases)
         EXPECT_EQ(FitIntoBox(c.in, 64), c.out) << c.in.width() << "x" << c.in.height();
@@ -41,17 +46,18 @@ TEST(WriteThumbnail, FitsJpegAndOtherPictures)
         QSize thumb;
     };
     const Case cases[] = {
-        {"wide.jpg", {2000, 1000}, {64, 32}},
-        {"small.png", {50, 40}, {50, 40}},
-        {"tall.png", {300, 900}, {21, 64}},
-        {"4k.jpg", {3840, 2160}, {64, 36}},
+        { "wide.jpg", { 2000, 1000 }, { 64, 32 } },
+        { "small.png", { 50, 40 }, { 50, 40 } },
+        { "tall.png", { 300, 900 }, { 21, 64 } },
+        { "4k.jpg", { 3840, 2160 }, { 64, 36 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString source = dir.filePath(QString::fromLatin1(c.name));
         const QImage picture = PhotoLike(c.size.width(), c.size.height());
         ASSERT_TRUE(SaveImageFile(picture, source));
-        const QString target = dir.filePath(QStringLiteral("thumb-") + QString::fromLatin1(c.name) + QStringLiteral(".jpg"));
+        const QString target
+            = dir.filePath(QStringLiteral("thumb-") + QString::fromLatin1(c.name) + QStringLiteral(".jpg"));
         EXPECT_EQ(WriteThumbnail(source, target), c.size);
         const QImage thumb = LoadImageFile(target);
         EXPECT_EQ(thumb.size(), c.thumb);
@@ -96,8 +102,8 @@ bool WriteHugeJpeg(const QString& path, int width, int height)
     FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (!file)
         return false;
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr jerr {};
     cinfo.err = jpeg_std_error(&jerr);
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, file);
@@ -113,7 +119,7 @@ bool WriteHugeJpeg(const QString& path, int width, int height)
         // Dark on the left half, light on the right.
         std::fill(row.begin(), row.begin() + width / 2, JSAMPLE(40));
         std::fill(row.begin() + width / 2, row.end(), JSAMPLE(220));
-        JSAMPROW rows[] = {row.data()};
+        JSAMPROW rows[] = { row.data() };
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
     jpeg_finish_compress(&cinfo);

@@ -8,18 +8,18 @@ TEST(HtmlFormatDocument, ByteForByteForALink)
 {
     const QString url = QStringLiteral("http://example.com/abcdefg.jpg");
     ASSERT_EQ(url.toUtf8().size(), 30);
-    const QByteArray expected =
-        "Version:0.9\r\n"
-        "StartHTML:00000097\r\n"
-        "EndHTML:00000251\r\n"
-        "StartFragment:00000111\r\n"
-        "EndFragment:00000215\r\n"
-        "<html><body>\r\n"
-        "<!--StartFragment -->\r\n"
-        "<img alt=\"http://example.com/abcdefg.jpg\" src=\"http://example.com/abcdefg.jpg\">\r\n"
-        "<!--EndFragment-->\r\n"
-        "</body>\r\n"
-        "</html>";
+    const QByteArray expected
+        = "Version:0.9\r\n"
+          "StartHTML:00000097\r\n"
+          "EndHTML:00000251\r\n"
+          "StartFragment:00000111\r\n"
+          "EndFragment:00000215\r\n"
+          "<html><body>\r\n"
+          "<!--StartFragment -->\r\n"
+          "<img alt=\"http://example.com/abcdefg.jpg\" src=\"http://example.com/abcdefg.jpg\">\r\n"
+          "<!--EndFragment-->\r\n"
+          "</body>\r\n"
+          "</html>";
     const QByteArray doc = BuildHtmlFormatDocument(LinkFragment(url));
     EXPECT_EQ(doc, expected);
     EXPECT_EQ(HtmlFromHtmlFormatDocument(doc), expected.mid(97));
@@ -35,9 +35,9 @@ int HeaderNumber(const QByteArray& doc, const char* key)
 TEST(HtmlFormatDocument, OffsetsCountTheBytesPlacedWhateverTheAddress)
 {
     const QString urls[] = {
-        QStringLiteral("http://h/a\"b.jpg"),                      // a quote would end the attribute
+        QStringLiteral("http://h/a\"b.jpg"), // a quote would end the attribute
         QStringLiteral("http://h/<script>&x=1"),
-        QStringLiteral("http://h/caf\u00e9/\u65e5\u672c.jpg"),     // several bytes per character
+        QStringLiteral("http://h/caf\u00e9/\u65e5\u672c.jpg"), // several bytes per character
         QStringLiteral("http://h/<!--EndFragment-->\\\\\\\\\\\\\\\\"),
     };
     for (const QString& url : urls) {
@@ -55,7 +55,8 @@ TEST(HtmlFormatDocument, OffsetsCountTheBytesPlacedWhateverTheAddress)
         EXPECT_FALSE(inner.contains('<'));
         EXPECT_FALSE(inner.contains('>'));
     }
-    EXPECT_EQ(LinkFragment(QStringLiteral("a\"<>&b")), "<img alt=\"a&quot;&lt;&gt;&amp;b\" src=\"a&quot;&lt;&gt;&amp;b\">");
+    EXPECT_EQ(LinkFragment(QStringLiteral("a\"<>&b")),
+        "<img alt=\"a&quot;&lt;&gt;&amp;b\" src=\"a&quot;&lt;&gt;&amp;b\">");
 }
 
 } // namespace

@@ -25,8 +25,9 @@ QByteArray ReadClipboard(const QString& target, int* exitCode = nullptr)
     QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
     QObject::connect(&xclip, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
-                                          QStringLiteral("-t"), target, QStringLiteral("-o")});
+    xclip.start(QStringLiteral("xclip"),
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target,
+            QStringLiteral("-o") });
     loop.exec();
     if (xclip.state() != QProcess::NotRunning) {
         xclip.kill();
@@ -39,7 +40,8 @@ QByteArray ReadClipboard(const QString& target, int* exitCode = nullptr)
 
 QStringList Targets()
 {
-    return QString::fromLatin1(ReadClipboard(QStringLiteral("TARGETS"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromLatin1(ReadClipboard(QStringLiteral("TARGETS")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QImage Decode(const QByteArray& bytes, const char* format)
@@ -117,21 +119,21 @@ TEST(Clipboard, DestinationImageSteps)
 {
     const QImage capture = PhotoLike(200, 100);
     TWatermarkInfo none;
-    const QImage plain = PrepareClipboardImage(capture, none, {scNone, 0});
+    const QImage plain = PrepareClipboardImage(capture, none, { scNone, 0 });
     EXPECT_EQ(plain.cacheKey(), capture.cacheKey()) << "the frozen pixels, unchanged";
 
     TWatermarkInfo mark;
     mark.Enabled = true;
     mark.Bitmap = QImage(10, 10, QImage::Format_ARGB32);
     mark.Bitmap.fill(qRgb(0, 255, 0));
-    const QImage stamped = PrepareClipboardImage(capture, mark, {scPercent, 50});
+    const QImage stamped = PrepareClipboardImage(capture, mark, { scPercent, 50 });
     EXPECT_EQ(stamped.size(), QSize(100, 50));
     EXPECT_GT(qGreen(stamped.pixel(1, 1)), 200) << "watermark first, then scaled with the capture";
     EXPECT_EQ(capture, PhotoLike(200, 100));
 
     QImage big(4000, 3000, QImage::Format_RGB32);
     big.fill(Qt::gray);
-    EXPECT_EQ(PrepareClipboardImage(big, none, {scPercent, 9999}).size(), big.size());
+    EXPECT_EQ(PrepareClipboardImage(big, none, { scPercent, 9999 }).size(), big.size());
 }
 
 } // namespace

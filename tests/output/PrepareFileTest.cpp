@@ -31,12 +31,13 @@ protected:
 TEST_F(PrepareFileTest, DefaultNameIsTheDigestOfTheFileAndRepeats)
 {
     TPrepareOptions options = Options();
-    options.Scale = {scPercent, 50};
+    options.Scale = { scPercent, 50 };
     options.Tag = QStringLiteral("tagged");
     const TPrepareResult first = PrepareFile(capture, options);
     ASSERT_TRUE(first.ok()) << qPrintable(first.Error);
     const QByteArray bytes = ReadBytes(first.FilePath);
-    const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    const QString digest
+        = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
     EXPECT_EQ(first.StoredName, digest + QStringLiteral("-50.jpg"));
     EXPECT_EQ(first.FilePath, dir.filePath(first.StoredName));
     EXPECT_EQ(QImage(first.FilePath).size(), QSize(160, 62)); // 160.5 and 61.5 to even
@@ -45,7 +46,7 @@ TEST_F(PrepareFileTest, DefaultNameIsTheDigestOfTheFileAndRepeats)
 
     const TPrepareResult second = PrepareFile(capture, options);
     EXPECT_EQ(second.StoredName, first.StoredName) << "same capture, same settings, same name";
-    EXPECT_EQ(Files(), QStringList{first.StoredName}) << "no ~TM file survives";
+    EXPECT_EQ(Files(), QStringList { first.StoredName }) << "no ~TM file survives";
 }
 
 TEST_F(PrepareFileTest, WatermarkGoesIntoTheFileNotIntoTheBitmap)
@@ -74,20 +75,20 @@ TEST_F(PrepareFileTest, PromptedNames)
         QString stored; // empty: nothing saved, silently
     };
     const Case cases[] = {
-        {QStringLiteral("  holiday  "), QStringLiteral("holiday-800.jpg")},
-        {QStringLiteral("caf\u00e9 shot"), QStringLiteral("caf\u00e9 shot-800.jpg")},
-        {std::nullopt, {}},
-        {QStringLiteral("   "), {}},
-        {QStringLiteral("a/b"), {}},
-        {QStringLiteral("a\\b"), {}},
-        {QStringLiteral(".."), {}},
-        {QStringLiteral("."), {}},
-        {QStringLiteral("nul") + QChar(0) + QStringLiteral("x"), {}},
+        { QStringLiteral("  holiday  "), QStringLiteral("holiday-800.jpg") },
+        { QStringLiteral("caf\u00e9 shot"), QStringLiteral("caf\u00e9 shot-800.jpg") },
+        { std::nullopt, {} },
+        { QStringLiteral("   "), {} },
+        { QStringLiteral("a/b"), {} },
+        { QStringLiteral("a\\b"), {} },
+        { QStringLiteral(".."), {} },
+        { QStringLiteral("."), {} },
+        { QStringLiteral("nul") + QChar(0) + QStringLiteral("x"), {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(qPrintable(c.answer.value_or(QStringLiteral("<cancel>"))));
         TPrepareOptions options = Options();
-        options.Scale = {scWidth, 800}; // no scaling on a narrower capture, the suffix stays
+        options.Scale = { scWidth, 800 }; // no scaling on a narrower capture, the suffix stays
         options.Prompt = true;
         QString preset;
         options.AskName = [&](const QString& p) {
@@ -115,7 +116,8 @@ TEST_F(PrepareFileTest, OverwriteQuestion)
         bool saved;
         bool asked;
     };
-    const Case cases[] = {{true, true, true, true}, {true, false, false, true}, {false, false, true, false}};
+    const Case cases[]
+        = { { true, true, true, true }, { true, false, false, true }, { false, false, true, false } };
     for (const Case& c : cases) {
         TPrepareOptions options = Options();
         options.WarnOverwrite = c.warn;
@@ -130,7 +132,8 @@ TEST_F(PrepareFileTest, OverwriteQuestion)
             return c.yes;
         };
         // An older file of the same name is replaced.
-        const QString stale = dir.filePath(DefaultCaptureName(EncodeJpegData(capture, 80)) + QStringLiteral(".jpg"));
+        const QString stale
+            = dir.filePath(DefaultCaptureName(EncodeJpegData(capture, 80)) + QStringLiteral(".jpg"));
         ASSERT_TRUE(WriteBytes(stale, "old"));
         const TPrepareResult result = PrepareFile(capture, options);
         EXPECT_EQ(asked, c.asked);
@@ -166,8 +169,8 @@ TEST(IsAcceptableName, RefusesPathsAndSpecialNames)
 {
     EXPECT_TRUE(IsAcceptableName(QStringLiteral("...")));
     EXPECT_TRUE(IsAcceptableName(QStringLiteral("a.b")));
-    for (const QString& bad : {QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("x/y"),
-                               QStringLiteral("x\\y"), QStringLiteral("/")})
+    for (const QString& bad : { QString(), QStringLiteral("."), QStringLiteral(".."), QStringLiteral("x/y"),
+             QStringLiteral("x\\y"), QStringLiteral("/") })
         EXPECT_FALSE(IsAcceptableName(bad)) << qPrintable(bad);
 }
 

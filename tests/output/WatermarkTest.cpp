@@ -40,15 +40,13 @@ TEST(WatermarkOrigin, NinePositionsWithOffsets)
         QPoint expected;
     };
     const Case cases[] = {
-        {8, 10, 20, {200, 100}, {30, 10}, {160, 70}}, // bottom-right corner 10 left, 20 up
-        {4, 0, 0, {121, 101}, {60, 20}, {30, 40}},    // 30.5 and 40.5 to even
-        {4, 0, 0, {123, 100}, {60, 20}, {32, 40}},    // 31.5 to even
-        {0, 5, 7, {200, 100}, {30, 10}, {5, 7}},
-        {1, -3, 0, {200, 100}, {30, 10}, {82, 0}},
-        {2, 10, 10, {200, 100}, {30, 10}, {160, 10}},
-        {3, 0, 5, {200, 100}, {30, 10}, {0, 50}},
-        {6, 0, 5, {200, 100}, {30, 10}, {0, 85}},
-        {9, 0, 0, {200, 100}, {30, 10}, {170, 90}},   // unknown positions go right and bottom
+        { 8, 10, 20, { 200, 100 }, { 30, 10 }, { 160, 70 } }, // bottom-right corner 10 left, 20 up
+        { 4, 0, 0, { 121, 101 }, { 60, 20 }, { 30, 40 } }, // 30.5 and 40.5 to even
+        { 4, 0, 0, { 123, 100 }, { 60, 20 }, { 32, 40 } }, // 31.5 to even
+        { 0, 5, 7, { 200, 100 }, { 30, 10 }, { 5, 7 } }, { 1, -3, 0, { 200, 100 }, { 30, 10 }, { 82, 0 } },
+        { 2, 10, 10, { 200, 100 }, { 30, 10 }, { 160, 10 } },
+        { 3, 0, 5, { 200, 100 }, { 30, 10 }, { 0, 50 } }, { 6, 0, 5, { 200, 100 }, { 30, 10 }, { 0, 85 } },
+        { 9, 0, 0, { 200, 100 }, { 30, 10 }, { 170, 90 } }, // unknown positions go right and bottom
     };
     for (const Case& c : cases) {
         TWatermarkInfo info = Mark(QImage(), c.position);
@@ -57,7 +55,7 @@ TEST(WatermarkOrigin, NinePositionsWithOffsets)
         EXPECT_EQ(WatermarkOrigin(QRectF(QPointF(0, 0), c.capture), c.mark, info), c.expected) << c.position;
     }
     // The rectangle's own position counts (the dialog's preview draws into a panel).
-    EXPECT_EQ(WatermarkOrigin(QRectF(10, 20, 100, 50), {10, 10}, Mark(QImage(), 0)), QPoint(10, 20));
+    EXPECT_EQ(WatermarkOrigin(QRectF(10, 20, 100, 50), { 10, 10 }, Mark(QImage(), 0)), QPoint(10, 20));
 }
 
 TEST(ApplyWatermark, ColourMatrixAndCompositing)
@@ -72,11 +70,12 @@ TEST(ApplyWatermark, ColourMatrixAndCompositing)
         QRgb expected;
     };
     const Case cases[] = {
-        {"unchanged", qRgba(200, 100, 40, 255), 100, false, qRgb(0, 0, 0), qRgb(200, 100, 40)},
-        {"grey", qRgba(200, 100, 40, 255), 100, true, qRgb(0, 0, 0), qRgb(123, 123, 123)}, // .3*200+.59*100+.11*40
-        {"half", qRgba(255, 255, 255, 255), 50, false, qRgb(0, 0, 0), qRgb(128, 128, 128)},
-        {"grey and faded", qRgba(200, 100, 40, 255), 25, true, qRgb(255, 255, 255), qRgb(222, 222, 222)},
-        {"own alpha", qRgba(0, 0, 255, 128), 100, false, qRgb(255, 255, 255), qRgb(127, 127, 255)},
+        { "unchanged", qRgba(200, 100, 40, 255), 100, false, qRgb(0, 0, 0), qRgb(200, 100, 40) },
+        { "grey", qRgba(200, 100, 40, 255), 100, true, qRgb(0, 0, 0),
+            qRgb(123, 123, 123) }, // .3*200+.59*100+.11*40
+        { "half", qRgba(255, 255, 255, 255), 50, false, qRgb(0, 0, 0), qRgb(128, 128, 128) },
+        { "grey and faded", qRgba(200, 100, 40, 255), 25, true, qRgb(255, 255, 255), qRgb(222, 222, 222) },
+        { "own alpha", qRgba(0, 0, 255, 128), 100, false, qRgb(255, 255, 255), qRgb(127, 127, 255) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +97,7 @@ TEST(ApplyWatermark, NothingDrawnWithoutAVisibleMark)
     const QImage mark = Filled(2, 2, qRgb(255, 0, 0));
     TWatermarkInfo disabled = Mark(mark);
     disabled.Enabled = false;
-    const TWatermarkInfo cases[] = {disabled, Mark(mark, 0, 0), Mark(mark, 0, 0.9f), Mark(QImage())};
+    const TWatermarkInfo cases[] = { disabled, Mark(mark, 0, 0), Mark(mark, 0, 0.9f), Mark(QImage()) };
     for (const TWatermarkInfo& info : cases) {
         QImage target = Filled(4, 4, qRgb(1, 2, 3), QImage::Format_RGB32);
         const QImage before = target;
@@ -148,7 +147,7 @@ TEST(LoadWatermarkFile, LoadsOrClears)
     EXPECT_TRUE(LoadWatermarkFile(info, good));
     EXPECT_EQ(info.FileName, good);
     EXPECT_EQ(info.Bitmap.size(), QSize(30, 20));
-    for (const QString& bad : {QString(), dir.filePath(QStringLiteral("missing.png")), text}) {
+    for (const QString& bad : { QString(), dir.filePath(QStringLiteral("missing.png")), text }) {
         TWatermarkInfo loaded = info;
         EXPECT_FALSE(LoadWatermarkFile(loaded, bad));
         EXPECT_TRUE(loaded.FileName.isEmpty());
