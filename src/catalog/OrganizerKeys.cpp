@@ -1,5 +1,21 @@
 #include "catalog/OrganizerKeys.h"
 
+namespace {
+
+// F2, F3 and F5 act on the list's current row alike from the list and from the find box.
+TOrganizerCommand RowKeyCommand(int key, bool plain, bool hasCurrentRow)
+{
+    if (key == Qt::Key_F2 && plain && hasCurrentRow)
+        return TOrganizerCommand::EditName;
+    if (key == Qt::Key_F3 && plain && hasCurrentRow)
+        return TOrganizerCommand::EditTags;
+    if (key == Qt::Key_F5)
+        return TOrganizerCommand::RefreshIfPending;
+    return TOrganizerCommand::None;
+}
+
+} // namespace
+
 TOrganizerCommand OrganizerKeyCommand(
     TOrganizerFocus focus, int key, Qt::KeyboardModifiers modifiers, bool hasCurrentRow, bool mouseHeld)
 {
@@ -13,12 +29,8 @@ TOrganizerCommand OrganizerKeyCommand(
     case TOrganizerFocus::List:
         if (mouseHeld)
             return C::None;
-        if (key == Qt::Key_F2 && plain && hasCurrentRow)
-            return C::EditName;
-        if (key == Qt::Key_F3 && plain && hasCurrentRow)
-            return C::EditTags;
-        if (key == Qt::Key_F5)
-            return C::RefreshIfPending;
+        if (const C command = RowKeyCommand(key, plain, hasCurrentRow); command != C::None)
+            return command;
         if (enter && ctrl)
             return C::Activate;
         if (key == Qt::Key_Delete && modifiers == Qt::ShiftModifier)
@@ -43,13 +55,7 @@ TOrganizerCommand OrganizerKeyCommand(
     case TOrganizerFocus::FindBox:
         if (key == Qt::Key_F && ctrl)
             return C::SelectFindText;
-        if (key == Qt::Key_F2 && plain && hasCurrentRow)
-            return C::EditName;
-        if (key == Qt::Key_F3 && plain && hasCurrentRow)
-            return C::EditTags;
-        if (key == Qt::Key_F5)
-            return C::RefreshIfPending;
-        return C::None;
+        return RowKeyCommand(key, plain, hasCurrentRow);
     }
     return C::None;
 }
