@@ -154,20 +154,21 @@ void TFtpBatch::MakeThumbnail()
     });
 }
 
-void TFtpImport::Execute()
+void TFtpBatch::StoreFiles(const std::function<void()>& store, const std::function<void()>& setUp)
 {
-    auto transfer = Open();
     BeginRun();
     Count = int(Files().size());
     Done = 0;
     try {
+        if (setUp)
+            setUp();
         for (int i = 0; i < Files().size(); ++i) {
             if (Canceled())
                 break;
             if (!PrepareFile(i))
                 continue;
             SetStatus(fsStored);
-            Report(fsStored, transfer->PutFile(Prepared(), File.Name));
+            store();
             MakeThumbnail();
             ++Done;
         }
@@ -176,32 +177,25 @@ void TFtpImport::Execute()
         throw;
     }
     EndRun();
+}
+
+void TFtpImport::Execute()
+{
+    auto transfer = Open();
+    StoreFiles([&] { Report(fsStored, transfer->PutFile(Prepared(), File.Name)); });
     Report(fsDone, true);
 }
 
 void TDiskImport::Execute()
 {
-    BeginRun();
-    Count = int(Files().size());
-    Done = 0;
-    try {
-        if (Folder.isEmpty())
-            RaiseFileError(QStringLiteral("No disk folder is set"));
-        QDir().mkpath(Folder);
-        for (int i = 0; i < Files().size(); ++i) {
-            if (Canceled())
-                break;
-            if (!PrepareFile(i))
-                continue;
-            SetStatus(fsStored);
+    StoreFiles(
+        [this] {
             if (CopyFileReplacing(Prepared(), Folder + File.Name))
                 Notify();
-            MakeThumbnail();
-            ++Done;
-        }
-    } catch (...) {
-        EndRun();
-        throw;
-    }
-    EndRun();
+        },
+        [this] {
+            if (Folder.isEmpty())
+                RaiseFileError(QStringLiteral("No disk folder is set"));
+            QDir().mkpath(Folder);
+        });
 }

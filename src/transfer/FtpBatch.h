@@ -7,6 +7,7 @@
 
 #include <QTemporaryFile>
 
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -48,6 +49,9 @@ protected:
     // The "~TM" name for re-encoding, reserved for the run.
     void BeginRun();
     void EndRun();
+    // One run over Files(): setUp (when given) once the run has begun, then for each readable
+    // file store() with it prepared; EndRun follows even when a step raises.
+    void StoreFiles(const std::function<void()>& store, const std::function<void()>& setUp = {});
 
 private:
     void WaitForThumbnail();
