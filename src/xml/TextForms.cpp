@@ -312,6 +312,18 @@ const TFormats& Formats()
     return *formats;
 }
 
+// A date alone stands for its midnight; an invalid one reads as nothing.
+std::optional<TDateTime> DateValue(const QDate& date)
+{
+    return date.isValid() ? std::optional<TDateTime>(Combine(date, QTime(0, 0))) : std::nullopt;
+}
+
+// A time alone is the fraction of a day.
+std::optional<TDateTime> TimeValue(const QTime& time)
+{
+    return time.isValid() ? std::optional<TDateTime>(time.msecsSinceStartOfDay() / 86400000.0) : std::nullopt;
+}
+
 } // namespace
 
 QLocale UserLocale()
@@ -372,11 +384,9 @@ std::optional<TDateTime> TextToDate(const QString& text)
     const QString trimmed = text.trimmed();
     int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     if (formats.Date.Fast() && formats.Date.Read(trimmed, year, month, day, hour, minute, second)) {
-        const QDate date(year, month, day);
-        return date.isValid() ? std::optional<TDateTime>(Combine(date, QTime(0, 0))) : std::nullopt;
+        return DateValue(QDate(year, month, day));
     }
-    const QDate date = formats.Locale.toDate(trimmed, formats.Date.Format());
-    return date.isValid() ? std::optional<TDateTime>(Combine(date, QTime(0, 0))) : std::nullopt;
+    return DateValue(formats.Locale.toDate(trimmed, formats.Date.Format()));
 }
 
 QString DateToText(TDateTime value)
@@ -394,11 +404,9 @@ std::optional<TDateTime> TextToTime(const QString& text)
     const QString trimmed = text.trimmed();
     int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
     if (formats.Time.Fast() && formats.Time.Read(trimmed, year, month, day, hour, minute, second)) {
-        const QTime time(hour, minute, second);
-        return time.isValid() ? std::optional<TDateTime>(time.msecsSinceStartOfDay() / 86400000.0) : std::nullopt;
+        return TimeValue(QTime(hour, minute, second));
     }
-    const QTime time = formats.Locale.toTime(trimmed, formats.Time.Format());
-    return time.isValid() ? std::optional<TDateTime>(time.msecsSinceStartOfDay() / 86400000.0) : std::nullopt;
+    return TimeValue(formats.Locale.toTime(trimmed, formats.Time.Format()));
 }
 
 QString TimeToText(TDateTime value)
@@ -423,14 +431,12 @@ std::optional<TDateTime> TextToDateTime(const QString& text)
         return std::nullopt;
     }
     if (formats.Date.Fast() && formats.Date.Read(trimmed, year, month, day, hour, minute, second)) {
-        const QDate date(year, month, day);
-        return date.isValid() ? std::optional<TDateTime>(Combine(date, QTime(0, 0))) : std::nullopt;
+        return DateValue(QDate(year, month, day));
     }
     const QDateTime both = formats.Locale.toDateTime(trimmed, formats.DateTime.Format());
     if (both.isValid())
         return Combine(both.date(), both.time());
-    const QDate date = formats.Locale.toDate(trimmed, formats.Date.Format());
-    return date.isValid() ? std::optional<TDateTime>(Combine(date, QTime(0, 0))) : std::nullopt;
+    return DateValue(formats.Locale.toDate(trimmed, formats.Date.Format()));
 }
 
 QString DateTimeToText(TDateTime value)
