@@ -1,5 +1,6 @@
 #include "platform/KeyGrab.h"
 
+#include "FocusWindow.h"
 #include "XSession.h"
 
 #include <QCoreApplication>
@@ -20,31 +21,6 @@ extern XSession* TestXSession;
 
 namespace {
 
-// The client with the keyboard focus: remembers every key that reaches it.
-class TFocusWindow : public QWidget
-{
-public:
-    TFocusWindow()
-    {
-        setWindowTitle(QStringLiteral("focus"));
-        resize(200, 100);
-        show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
-        TestXSession->run(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(winId())});
-        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
-    }
-    QList<QPair<int, Qt::KeyboardModifiers>> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        static const QList<int> ignored{Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_NumLock, Qt::Key_CapsLock};
-        if (!ignored.contains(event->key()))
-            keys.append({event->key(), event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)});
-    }
-};
-
 void Keys(const QStringList& arguments)
 {
     int code = -1;
@@ -54,7 +30,7 @@ void Keys(const QStringList& arguments)
 
 // Events arrive in order, so once the marker key reached the window, everything sent before it
 // has been seen by every client.
-void PressAndSync(TFocusWindow& window, const QStringList& keys)
+void PressAndSync(FocusWindow& window, const QStringList& keys)
 {
     window.keys.clear();
     Keys(QStringList{QStringLiteral("key")} + keys + QStringList{QStringLiteral("z")});
@@ -97,7 +73,7 @@ xcb_keycode_t KeycodeOf(xcb_connection_t* connection, std::uint32_t keysym)
 
 TEST(PrintScreenHook, TakesPrintAloneWithShiftOrAltAndLeavesCtrlPrint)
 {
-    TFocusWindow window;
+    FocusWindow window(*TestXSession);
     auto hook = std::make_unique<THook>();
     ASSERT_EQ(hook->result, TKeyGrab::TResult::grGrabbed);
     TKeyGrab* first = PrintScreenHook();
@@ -145,7 +121,7 @@ TEST(PrintScreenHook, TakesPrintAloneWithShiftOrAltAndLeavesCtrlPrint)
 
 TEST(PrintScreenHook, HeldKeyGivesOneRequestOnRelease)
 {
-    TFocusWindow window;
+    FocusWindow window(*TestXSession);
     TestXSession->run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("on")});
     TestXSession->run(QStringLiteral("xset"), {QStringLiteral("r"), QStringLiteral("rate"), QStringLiteral("100"), QStringLiteral("50")});
     THook hook;
@@ -187,7 +163,7 @@ TEST(TKeyGrab, KeyHeldElsewhereIsReportedTakenAndLeftWhole)
 
 TEST(TKeyGrab, FollowsTheKeyToItsNewKeycode)
 {
-    TFocusWindow window;
+    FocusWindow window(*TestXSession);
     TKeyGrab grab(0xff61, 0, KeyModifiers::Shift | KeyModifiers::Alt);
     ASSERT_EQ(grab.Grab(), TKeyGrab::TResult::grGrabbed);
     TCounter requests(&grab);
@@ -228,7 +204,7 @@ TEST(TKeyGrab, AltIsWhereverTheKeymapPutsIt)
     };
     modmap({QStringLiteral("remove mod1 = Alt_L Alt_R"), QStringLiteral("add mod3 = Alt_L Alt_R")});
     {
-        TFocusWindow window;
+        FocusWindow window(*TestXSession);
         TKeyGrab grab(0xff61, 0, KeyModifiers::Shift | KeyModifiers::Alt);
         EXPECT_EQ(grab.Grab(), TKeyGrab::TResult::grGrabbed);
         TCounter requests(&grab);
@@ -243,7 +219,7 @@ TEST(TKeyGrab, AltIsWhereverTheKeymapPutsIt)
 
 TEST(TKeyGrab, CaptureHotkeyTakesCtrlShiftF12Only)
 {
-    TFocusWindow window;
+    FocusWindow window(*TestXSession);
     std::unique_ptr<TKeyGrab> hotkey(CreateCaptureHotkey(nullptr));
     ASSERT_EQ(hotkey->Grab(), TKeyGrab::TResult::grGrabbed);
     TCounter requests(hotkey.get());

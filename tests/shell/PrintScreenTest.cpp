@@ -1,5 +1,6 @@
 #include "ProgramProcess.h"
 
+#include "FocusWindow.h"
 #include "TempHome.h"
 #include "XSession.h"
 
@@ -17,31 +18,6 @@ extern XSession* TestXSession;
 
 namespace {
 
-// Another X client, with the keyboard focus: remembers every key that reaches it.
-class TFocusWindow : public QWidget
-{
-public:
-    TFocusWindow()
-    {
-        setWindowTitle(QStringLiteral("focus"));
-        resize(200, 100);
-        show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
-        TestXSession->run(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(winId())});
-        EXPECT_TRUE(QTest::qWaitForWindowActive(this));
-    }
-    QList<int> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        static const QList<int> ignored{Qt::Key_Shift, Qt::Key_Control, Qt::Key_Alt, Qt::Key_NumLock, Qt::Key_CapsLock};
-        if (!ignored.contains(event->key()))
-            keys.append(event->key() | static_cast<int>(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)));
-    }
-};
-
 void XdoTool(const QStringList& arguments)
 {
     int code = -1;
@@ -50,17 +26,21 @@ void XdoTool(const QStringList& arguments)
 }
 
 // Key events reach clients in order: once the marker z arrives, every key sent before it has
-// gone wherever it was going.
-QList<int> PressAndSync(TFocusWindow& window, const QStringList& keys)
+// gone wherever it was going. Each key comes back with its modifiers or-ed in.
+QList<int> PressAndSync(FocusWindow& window, const QStringList& keys)
 {
     window.keys.clear();
     XdoTool(QStringList{QStringLiteral("key")} + keys + QStringList{QStringLiteral("z")});
+    const QPair<int, Qt::KeyboardModifiers> marker{Qt::Key_Z, Qt::NoModifier};
     const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && !window.keys.contains(Qt::Key_Z))
+    while (!deadline.hasExpired() && !window.keys.contains(marker))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(window.keys.contains(Qt::Key_Z)) << "the marker key never arrived";
-    window.keys.removeAll(Qt::Key_Z);
-    return window.keys;
+    EXPECT_TRUE(window.keys.contains(marker)) << "the marker key never arrived";
+    window.keys.removeAll(marker);
+    QList<int> reached;
+    for (const auto& [key, modifiers] : window.keys)
+        reached.append(key | static_cast<int>(modifiers));
+    return reached;
 }
 
 // Requests are logged in the order they arrive; give a late one the time to show up.
@@ -96,7 +76,7 @@ TEST(PrintScreen, OtherClientsNeverSeePrintButSeeCtrlPrint)
     TProgram program({QStringLiteral("log")});
     ASSERT_TRUE(WaitForLog(QStringLiteral("Running, trigger Print Screen")));
     WaitForProgramWindow(program);
-    TFocusWindow window;
+    FocusWindow window(*TestXSession);
 
     const QList<int> reached = PressAndSync(
         window, {QStringLiteral("Print"), QStringLiteral("shift+Print"), QStringLiteral("alt+Print"),
@@ -121,7 +101,7 @@ TEST(PrintScreen, HotkeyModeLeavesPrintAndTakesCtrlShiftF12)
     TProgram program({QStringLiteral("log"), QStringLiteral("-HotKey")});
     ASSERT_TRUE(WaitForLog(QStringLiteral("Running, trigger Ctrl+Shift+F12")));
     WaitForProgramWindow(program);
-    TFocusWindow window;
+    FocusWindow window(*TestXSession);
 
     const QList<int> reached = PressAndSync(
         window, {QStringLiteral("Print"), QStringLiteral("F12"), QStringLiteral("ctrl+shift+F12")});
