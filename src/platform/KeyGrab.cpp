@@ -189,12 +189,14 @@ TKeyGrab::TResult TKeyGrab::Grab()
 void TKeyGrab::Ungrab()
 {
     m_wanted = false;
+    m_down = false;
     ReleaseGrabs();
 }
 
+// A renewal keeps a press in progress: its release still counts (a keyboard switch, such as the
+// first key from another input device, renews the grabs between a press and its release).
 void TKeyGrab::ReleaseGrabs()
 {
-    m_down = false;
     if (m_grabs.empty())
         return;
     if (xcb_connection_t* connection = Connection()) {
