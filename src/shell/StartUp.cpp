@@ -41,8 +41,8 @@ void RegisterShellCommands()
         reply->Finish(0);
     });
     // The batches run against the running copy's catalog, which stays the one in memory.
-    for (const char* word : {"add", "upload", "sync"}) {
-        RegisterRemoteCommand(QString::fromLatin1(word), [](const TRemoteRequest& request, TRemoteReplyPtr reply) {
+    for (const QString& word : TerminalCommandWords()) {
+        RegisterRemoteCommand(word, [](const TRemoteRequest& request, TRemoteReplyPtr reply) {
             if (!MainForm || !MainForm->Terminal) {
                 reply->Err(QStringLiteral("Pixshelf is closing."));
                 reply->Finish(1);

@@ -232,8 +232,9 @@ int RunTerminalCommand(TTerminalCommand command, const QStringList& files, QText
     }
 }
 
-namespace {
-const QStringList ServiceWords = { QStringLiteral("add"), QStringLiteral("upload"), QStringLiteral("sync") };
+QStringList TerminalCommandWords()
+{
+    return { QStringLiteral("add"), QStringLiteral("upload"), QStringLiteral("sync") };
 }
 
 TTerminalService::TTerminalService(
@@ -247,19 +248,7 @@ TTerminalService::TTerminalService(
 
 TTerminalService::~TTerminalService()
 {
-    if (m_registered)
-        for (const QString& word : ServiceWords)
-            UnregisterRemoteCommand(word);
     m_runs.clear(); // each waits for its run
-}
-
-void TTerminalService::Register()
-{
-    for (const QString& word : ServiceWords)
-        RegisterRemoteCommand(word, [this](const TRemoteRequest& request, TRemoteReplyPtr reply) {
-            Serve(request, std::move(reply));
-        });
-    m_registered = true;
 }
 
 void TTerminalService::Serve(const TRemoteRequest& request, std::shared_ptr<TRemoteReply> reply)

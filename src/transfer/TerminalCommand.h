@@ -73,6 +73,9 @@ private:
 int RunTerminalCommand(
     TTerminalCommand command, const QStringList& files, QTextStream& out, QTextStream& err);
 
+// The command words a later start hands to the running copy: "add", "upload", "sync".
+QStringList TerminalCommandWords();
+
 // The running copy's side of forwarded "-add", "-upload" and "-sync" requests (the same handler
 // also serves a request run in this process): each request gets its own run against the
 // window's catalog with the settings of that moment, answers one line per stored file on the
@@ -88,8 +91,6 @@ public:
     TTerminalService& operator=(const TTerminalService&) = delete;
 
     void Serve(const TRemoteRequest& request, std::shared_ptr<TRemoteReply> reply);
-    // Registers the three words with the command channel; the destructor withdraws them.
-    void Register();
 
 private:
     TCatalog& m_catalog;
@@ -97,5 +98,4 @@ private:
     std::function<void()> m_afterRun;
     std::unique_ptr<QObject> m_context;
     std::vector<std::unique_ptr<TTerminalRun>> m_runs;
-    bool m_registered = false;
 };
