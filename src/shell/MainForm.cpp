@@ -146,10 +146,9 @@ void TMainForm::SaveDocuments()
 
 void TMainForm::ShowNotices()
 {
-    for (const QString& notice : std::as_const(m_notices)) {
-        WriteLog(notice);
+    // The documents wrote their notices to the trace log already; here the user sees them.
+    for (const QString& notice : std::as_const(m_notices))
         ShowBalloon(1, QStringLiteral("Pixshelf"), notice);
-    }
     m_notices.clear();
 }
 
