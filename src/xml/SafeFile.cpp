@@ -1,30 +1,25 @@
 #include "xml/SafeFile.h"
 
+#include "platform/NewFile.h"
 #include "xml/XMLObjects.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
-
-#include <cerrno>
 
 namespace {
 
-// A save that was killed leaves its temporary ("<name>.XXXXXX") behind; the next good save of the
-// same file clears those that are clearly not in use any more.
-void RemoveStaleTemporaries(const QString& path)
+// A save that was killed leaves its temporary behind; the next good save of the same file clears
+// those that are clearly not in use any more. Only names of the program's own form are looked at.
+void RemoveStaleTemporaries(const QFileInfo& target)
 {
-    const QFileInfo target(path);
-    static const QRegularExpression suffix(QStringLiteral("^\\.[A-Za-z0-9]{6}$"));
+    const QString prefix = TemporaryPrefix(target.fileName());
     const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
-    const QFileInfoList siblings = target.dir().entryInfoList({target.fileName() + QStringLiteral(".??????")},
-                                                              QDir::Files | QDir::Hidden);
+    const QFileInfoList siblings
+        = target.dir().entryInfoList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& sibling : siblings)
-        if (suffix.match(sibling.fileName().mid(target.fileName().size())).hasMatch() &&
-            sibling.lastModified() < before)
+        if (sibling.lastModified() < before)
             QFile::remove(sibling.filePath());
 }
 
@@ -32,24 +27,16 @@ void RemoveStaleTemporaries(const QString& path)
 
 void WriteFileAtomic(const QString& path, const QByteArray& data, int mode)
 {
-    // QSaveFile writes a temporary file in the target's folder, syncs it and renames it.
-    QSaveFile file(path);
-    auto fail = [&](const QString& reason) {
-        file.cancelWriting();
-        throw EXmlError(errno, QStringLiteral("Cannot save \"%1\": %2").arg(path, reason));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (mode >= 0 && !file.setPermissions(QFileDevice::Permissions::fromInt(
-                         ((mode & 0400) ? 0x4400 : 0) | ((mode & 0200) ? 0x2200 : 0) |
-                         ((mode & 040) ? 0x0040 : 0) | ((mode & 020) ? 0x0020 : 0) |
-                         ((mode & 04) ? 0x0004 : 0) | ((mode & 02) ? 0x0002 : 0))))
-        fail(file.errorString());
-    if (file.write(data) != data.size())
-        fail(file.errorString());
-    if (!file.commit())
-        throw EXmlError(errno, QStringLiteral("Cannot save \"%1\": %2").arg(path, file.errorString()));
-    RemoveStaleTemporaries(path);
+    // A link (a settings file kept among the user's own files) is written where it points.
+    const QFileInfo given(path);
+    const QFileInfo target(given.isSymLink() && given.exists() ? given.canonicalFilePath() : given.absoluteFilePath());
+    const int keptMode = mode >= 0 ? mode : FileMode(target.filePath());
+    TNewFile file(target.absolutePath(), TemporaryPrefix(target.fileName()), {}, mode >= 0 ? mode : 0666);
+    if (!file.IsOpen() || (keptMode >= 0 && !file.SetMode(keptMode)) || !file.Write(data) || !file.Sync()
+        || !file.Close() || !file.RenameTo(target.filePath()))
+        throw EXmlError(file.ErrorCode(), QStringLiteral("Cannot save \"%1\": %2").arg(path, file.ErrorString()));
+    SyncFolder(target.absolutePath());
+    RemoveStaleTemporaries(target);
 }
 
 QString SetAsideDamagedFile(const QString& path)

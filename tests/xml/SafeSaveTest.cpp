@@ -62,32 +62,42 @@ TEST(SafeSave, AFailedSaveRaisesAndKeepsTheOldFile)
     }
 }
 
+// A disk that fills up during the save: the child may write no more than limit bytes per file.
+// A small document fails only when the buffered data reaches the disk, a large one while it is
+// written; either way the save raises and the old file stays byte for byte.
 TEST(SafeSave, AFullDiskKeepsTheOldFile)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("cache.db"));
-    WriteRaw(path, "<cache marker=\"old\"/>\r\n");
-    // The child can write no more than 4 KB per file, as on a disk that is full.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int code = 1;
-        try {
-            BigDocument(QStringLiteral("new"), 2000)->Save(path);
-        } catch (const EXmlError&) {
-            code = 0;
+    struct TCase
+    {
+        int Records;
+        rlim_t Limit;
+    };
+    for (const TCase& test : {TCase{2, 100}, TCase{2000, 4096}}) {
+        SCOPED_TRACE(test.Records);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cache.db"));
+        WriteRaw(path, "<cache marker=\"old\"/>\r\n");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{test.Limit, test.Limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            int code = 1;
+            try {
+                BigDocument(QStringLiteral("new"), test.Records)->Save(path);
+            } catch (const EXmlError&) {
+                code = 0;
+            }
+            _exit(code);
         }
-        _exit(code);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not raise";
+        EXPECT_EQ(ReadAll(path), QByteArray("<cache marker=\"old\"/>\r\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cache.db")});
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save did not raise";
-    EXPECT_EQ(ReadAll(path), QByteArray("<cache marker=\"old\"/>\r\n"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("cache.db")});
 }
 
 TEST(SafeSave, ASaveKilledHalfWayLeavesTheOldOrTheNewFile)
@@ -129,21 +139,25 @@ TEST(SafeSave, ASaveKilledHalfWayLeavesTheOldOrTheNewFile)
     }
     EXPECT_GT(sawNew, 0); // the children did get to replace the file
 
-    // What the killed saves left behind goes with the next good save once it is old enough.
+    // What the killed saves left behind goes with the next good save once it is old enough; the
+    // user's own files beside the catalog stay, however old and whatever their names.
     QDir folder(dir.path());
-    const QString fresh = dir.filePath(QStringLiteral("cache.db.Zz9Yy8"));
-    QFile(fresh).open(QIODevice::WriteOnly);
-    const QString unrelated = dir.filePath(QStringLiteral("cache.db.damaged-1"));
-    QFile(unrelated).open(QIODevice::WriteOnly);
-    for (const QFileInfo& left : folder.entryInfoList({QStringLiteral("cache.db.*")}, QDir::Files)) {
+    const QStringList own{QStringLiteral("cache.db.backup"), QStringLiteral("cache.db.orig01"),
+                          QStringLiteral("cache.db.Zz9Yy8"), QStringLiteral("cache.db.damaged-1")};
+    for (const QString& name : own)
+        WriteRaw(dir.filePath(name), "mine");
+    const QString fresh = dir.filePath(QStringLiteral(".cache.db.pixshelf-tmp-Zz9Yy8"));
+    WriteRaw(fresh, "a save going on right now");
+    for (const QFileInfo& left : folder.entryInfoList(QDir::Files | QDir::Hidden)) {
         QFile file(left.filePath());
         file.open(QIODevice::ReadWrite);
         if (left.filePath() != fresh)
             file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
     }
     BigDocument(QStringLiteral("new"), 10)->Save(path);
-    QStringList expected{QStringLiteral("cache.db"), QStringLiteral("cache.db.Zz9Yy8"), QStringLiteral("cache.db.damaged-1")};
-    QStringList files = folder.entryList(QDir::Files);
+    QStringList expected = own + QStringList{QStringLiteral("cache.db"), QFileInfo(fresh).fileName()};
+    expected.sort();
+    QStringList files = folder.entryList(QDir::Files | QDir::Hidden);
     files.sort();
     EXPECT_EQ(files, expected);
 }
@@ -171,6 +185,19 @@ TEST(SafeSave, ModeAndSetAside)
     EXPECT_NE(first, second);
     EXPECT_EQ(ReadAll(second), QByteArray("second"));
     EXPECT_EQ(SetAsideDamagedFile(path), QString()); // nothing there
+}
+
+TEST(SafeSave, ALinkedFileIsWrittenWhereItPoints)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("dotfiles"));
+    const QString real = dir.filePath(QStringLiteral("dotfiles/settings.config"));
+    const QString link = dir.filePath(QStringLiteral("settings.config"));
+    WriteRaw(real, "<settings/>");
+    ASSERT_TRUE(QFile::link(real, link));
+    WriteFileAtomic(link, "<settings>1</settings>");
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(ReadAll(real), QByteArray("<settings>1</settings>"));
 }
 
 } // namespace
