@@ -2,6 +2,7 @@
 
 #include "imaging/Image.h"
 #include "platform/Autostart.h"
+#include "platform/UserName.h"
 #include "settings/AppPaths.h"
 #include "xml/SafeFile.h"
 
@@ -238,10 +239,7 @@ void SetAutorun(bool on)
 
 QString CurrentIdentity()
 {
-    QString user = qEnvironmentVariable("USER");
-    if (user.isEmpty())
-        user = qEnvironmentVariable("LOGNAME");
-    return QSysInfo::machineHostName() + QLatin1Char('\\') + user;
+    return QSysInfo::machineHostName() + QLatin1Char('\\') + LogOnUserName();
 }
 
 QString TakeSetAsideNotice()

@@ -74,7 +74,8 @@ void StoreTagSettings(TSettingsState& state);
 
 void SetAutorun(bool on);
 
-// The identity of this user on this computer: host name + "\" + user name.
+// The identity of this user on this computer: host name + "\" + the user's name in the password
+// database (LogOnUserName), so that a start without USER or LOGNAME is the same user.
 QString CurrentIdentity();
 
 QString ScramblePassword(const QString& plain);
