@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/FtpStorage.h"
+#include "widgets/MessageResults.h"
 
 #include <QString>
 
@@ -28,7 +29,7 @@ public:
     {
         (void)caption;
         (void)text;
-        return 7;
+        return mrNo;
     }
     virtual bool CopyImageFileToClipboard(const QString& path)
     {
@@ -78,5 +79,3 @@ private:
     int m_currentRow = -1;
     int m_topRow = 0;
 };
-
-constexpr int mrYes = 6;

@@ -1,14 +1,14 @@
 #include "shell/Application.h"
 
 #include "settings/AppPaths.h"
-
-#include <QMessageBox>
+#include "widgets/MessageForm.h"
 
 #include <exception>
 
 TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
+    InstallErrorDisplay();
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
@@ -26,6 +26,5 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 void ShowErrorMessage(const QString& text)
 {
     WriteLog(QStringLiteral("Error: ") + text);
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Error"), text, QMessageBox::Ok);
-    box.exec();
+    ShowErrorDisplay(QStringLiteral("Error"), text);
 }

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 
-// The application object. Every exception that reaches the event loop ends here and is shown
-// as an "Error" message; the program carries on.
+// The application object. It turns the error display on; every exception that reaches the event
+// loop ends here and is shown as an "Error" message; the program carries on.
 class TApplication : public QApplication
 {
 public:
@@ -11,5 +11,5 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// The error display: a plain message box titled "Error" with OK.
+// The error display: the message dialog titled "Error" with the error picture and OK.
 void ShowErrorMessage(const QString& text);

@@ -6,7 +6,7 @@
 #include "transfer/TerminalCommand.h"
 #include "settings/AppPaths.h"
 #include "settings/CommandLine.h"
-#include "shell/TrayPicture.h"
+#include "widgets/Pictures.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,8 +1,9 @@
 // Runs on the program's own application object, so it has its own main.
 #include "shell/Application.h"
+#include "widgets/MessageForm.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -18,9 +19,11 @@ TEST(TApplication, ExceptionsReachingTheLoopAreShownAndTheProgramCarriesOn)
     QStringList shown;
     QTimer closer; // answers every message box with OK, as the user would
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown << box->windowTitle() + QStringLiteral(": ") + box->text();
-            box->button(QMessageBox::Ok)->click();
+        if (auto* form = qobject_cast<TMessageForm*>(QApplication::activeModalWidget())) {
+            shown << form->windowTitle() + QStringLiteral(": ") + form->MessageLabel->text();
+            EXPECT_EQ(form->B1->text(), QStringLiteral("&OK")); // OK alone
+            EXPECT_TRUE(form->B2->isHidden());
+            form->B1->click();
         }
     });
     closer.start(20);

@@ -1,0 +1,27 @@
+#pragma once
+
+// Answers the next modal dialog the way a user would: once a modal window of type T is up and
+// shown, act runs on it (clicks a button, types, presses a key). For dialogs started with exec()
+// by the code under test.
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+template <typename T>
+void WhenModal(std::function<void(T&)> act)
+{
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        act(*dialog);
+    });
+    poll->start(10);
+}
