@@ -47,8 +47,13 @@ TFindFilter TFindFilter::Parse(const QString& findText)
         }
         entry.Text = term;
         entry.CommaText = u',' + term;
-        if (term.contains(u'+'))
+        if (term.contains(u'+')) {
             entry.Parts = entry.CommaText.split(u'+');
+            // A trailing "+" adds nothing to look for; an empty part between two "+" is looked
+            // for like any other, and the empty text is found nowhere.
+            if (entry.Parts.size() > 1 && entry.Parts.last().isEmpty())
+                entry.Parts.removeLast();
+        }
         entry.TextMask = CharMask(entry.Text);
         entry.CommaTextMask = CharMask(entry.CommaText);
         for (const QString& part : entry.Parts)
@@ -119,7 +124,8 @@ bool TFindFilter::TermsPass(QStringView key, QStringView tagKey, quint64 keyMask
         if (!term.Parts.isEmpty()) {
             hit = true;
             for (qsizetype i = 0; i < term.Parts.size(); ++i)
-                if (!contains(tagKey, tagMask, term.Parts[i], term.PartMasks[size_t(i)])) {
+                if (term.Parts[i].isEmpty()
+                    || !contains(tagKey, tagMask, term.Parts[i], term.PartMasks[size_t(i)])) {
                     hit = false;
                     break;
                 }

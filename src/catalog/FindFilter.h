@@ -23,7 +23,7 @@ struct TFindTerm
     QString Text; // the term, "+" joined without blanks
     QString CommaText; // the same with a leading ","
     bool Negated = false;
-    QStringList Parts; // CommaText split at "+" when Text holds one; empty otherwise
+    QStringList Parts; // CommaText split at "+" when Text holds one (less a trailing empty part)
     quint64 TextMask = 0, CommaTextMask = 0;
     std::vector<quint64> PartMasks;
 };

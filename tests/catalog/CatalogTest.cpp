@@ -291,6 +291,10 @@ TEST_F(CatalogFixture, FindLanguage)
         { "car+red", "red car" }, // later parts match anywhere
         { "sky+red", "" },
         { "red+", "red car,reddish" },
+        { "+car", "red car" },
+        { "red++car", "" }, // an empty part between two "+" is found nowhere
+        { "red+ +car", "" },
+        { "++", "" },
         { "!red", "Ångström,blue sky,carpet,newsletter,nosource,old photo,plain" },
         { "!red,car", "carpet" },
         { "car,!red", "carpet" },
