@@ -103,6 +103,9 @@ struct TFileTransfer::TSession
     QString baseUrl; // "ftp://host:port/"
     QByteArray user, password;
     bool passive = true;
+    const std::atomic<bool>* interrupt = nullptr;
+    long slowestBytesPerSecond = 1024;
+    long slowSeconds = 60;
     bool machineListing = true; // until the server refuses MLSD
     char errorBuffer[CURL_ERROR_SIZE] = {};
     QByteArray lastReply;
@@ -115,6 +118,12 @@ struct TFileTransfer::TSession
         if (!line.isEmpty())
             session->lastReply = line;
         return size * count;
+    }
+
+    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        const std::atomic<bool>* interrupt = static_cast<TSession*>(user)->interrupt;
+        return interrupt && interrupt->load() ? 1 : 0;
     }
 
     // A fresh set of options for one request on the same handle; the open connection stays.
@@ -137,9 +146,12 @@ struct TFileTransfer::TSession
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
-        // a server that stops sending for a minute is given up, never waited for forever
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, slowestBytesPerSecond);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, slowSeconds);
+        // A cancel is seen here while the transfer goes on, also while it waits for the server.
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &TSession::OnProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(c, CURLOPT_BUFFERSIZE, TransferBufferSize);
         curl_easy_setopt(c, CURLOPT_UPLOAD_BUFFERSIZE, TransferBufferSize);
         if (!passive)
@@ -253,6 +265,9 @@ void TFileTransfer::Connect()
     session->user = UserName.toUtf8();
     session->password = Password.toUtf8();
     session->passive = Passive;
+    session->interrupt = Interrupt;
+    session->slowestBytesPerSecond = SlowestBytesPerSecond;
+    session->slowSeconds = SlowSeconds;
     // Log in and stay in the login directory.
     session->Prepare(session->baseUrl);
     curl_easy_setopt(session->curl.get(), CURLOPT_NOBODY, 1L);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -57,6 +58,13 @@ public:
     QString UserName;
     QString Password;
     bool Passive = true;
+    // Set from another thread, it ends the operation in progress at once, as failed.
+    const std::atomic<bool>* Interrupt = nullptr;
+    // A transfer slower than this many bytes per second for this many seconds fails: a server
+    // that trickles is given up like one that stopped. Any real link, even a poor mobile one,
+    // is far faster than 1 KB/s, and a minute rides out a passing stall.
+    long SlowestBytesPerSecond = 1024;
+    long SlowSeconds = 60;
 
     bool Connected() const;
     // Logs in; raises EFtpError when the server cannot be reached or refuses the login.

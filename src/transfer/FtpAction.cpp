@@ -190,6 +190,7 @@ std::unique_ptr<TFileTransfer> TFtpAction::Open()
     transfer->Port = static_cast<std::uint16_t>(m_storage.Port);
     transfer->UserName = m_storage.User;
     transfer->Password = m_storage.Password;
+    transfer->Interrupt = &m_canceled; // a cancel ends a transfer at once, not after it
     m_status = fsConnecting;
     transfer->Connect();
     Notify();
@@ -262,7 +263,10 @@ void TRenameFtpThread::Run()
 {
     auto transfer = ConnectTo(m_storage);
     if (transfer->ChangeDir(m_storage.Directory)) {
-        transfer->DeleteFile(m_newName);
+        // Where the server ignores letter case, the "new" name of a case-only rename is the
+        // capture itself.
+        if (QString::compare(m_oldName, m_newName, Qt::CaseInsensitive) != 0)
+            transfer->DeleteFile(m_newName);
         transfer->RenameFile(m_oldName, m_newName);
     }
     transfer->Disconnect();

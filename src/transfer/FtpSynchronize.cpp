@@ -54,8 +54,10 @@ void TFtpSynchronize::Execute()
             Report(fsFetched, false);
         const QSize size = QImageReader(local).size();
         if (!size.isValid()) {
-            // Not a picture after all: left out, so it cannot stand in for a thumbnail.
+            // Not a picture after all: left out, so it cannot stand in for a thumbnail, yet
+            // handled, so the count still reaches its total.
             QFile::remove(local);
+            ++Done;
             continue;
         }
         Width = size.width();

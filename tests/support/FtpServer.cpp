@@ -46,7 +46,7 @@ if cfg["closeAfterGreeting"]:
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.filesystems import AbstractedFS
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 fake = cfg["fakeNames"]
@@ -67,6 +67,17 @@ class Listing(AbstractedFS):
         for name in fake:
             yield ("-rw-r--r--   1 owner    group           5 Jan 01  2020 %s\r\n" % name).encode("utf8")
 
+    def ftp2fs(self, ftppath):
+        path = super().ftp2fs(ftppath)
+        if not cfg["caseInsensitive"] or os.path.exists(path):
+            return path
+        current = self.root
+        for part in os.path.relpath(path, self.root).split(os.sep):
+            if not os.path.exists(os.path.join(current, part)) and os.path.isdir(current):
+                part = next((n for n in os.listdir(current) if n.lower() == part.lower()), part)
+            current = os.path.join(current, part)
+        return current
+
     def format_mlsx(self, basedir, listing, perms, facts, ignore_err=True):
         yield from super().format_mlsx(basedir, listing, perms, facts, ignore_err)
         for name in fake:
@@ -76,15 +87,22 @@ authorizer = DummyAuthorizer()
 authorizer.add_user(cfg["user"], cfg["password"], cfg["root"], perm="elradfmwMT")
 
 class Handler(FTPHandler):
-    pass
+    def ftp_RETR(self, file):
+        logging.info("download started")
+        return super().ftp_RETR(file)
 Handler.authorizer = authorizer
 Handler.abstracted_fs = Listing
 Handler.banner = "Test server ready."
 if not cfg["machineListing"]:
     Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in ("MLSD", "MLST")}
-if cfg["uploadLimit"] > 0:
+if cfg["uploadLimit"] > 0 or cfg["downloadLimit"] > 0:
     class Throttled(ThrottledDTPHandler):
         read_limit = cfg["uploadLimit"]
+        write_limit = cfg["downloadLimit"]  # the send buffer shrinks with it, to one byte
+        def send(self, data):
+            if self.file_obj is None:  # listings come at full speed, only files trickle
+                return DTPHandler.send(self, data)
+            return super().send(data)
     Handler.dtp_handler = Throttled
 
 logging.basicConfig(stream=sys.stderr, level=logging.INFO, format="%(message)s")
@@ -155,6 +173,8 @@ bool FtpServer::start(int port)
     cfg[QStringLiteral("dosListing")] = m_options.dosListing;
     cfg[QStringLiteral("fakeNames")] = QJsonArray::fromStringList(m_options.fakeNames);
     cfg[QStringLiteral("uploadLimit")] = double(m_options.uploadBytesPerSecond);
+    cfg[QStringLiteral("downloadLimit")] = double(m_options.downloadBytesPerSecond);
+    cfg[QStringLiteral("caseInsensitive")] = m_options.caseInsensitive;
     cfg[QStringLiteral("closeAfterGreeting")] = m_options.closeAfterGreeting;
     {
         QFile file(config);
@@ -191,13 +211,23 @@ bool FtpServer::start(int port)
     return true;
 }
 
-int FtpServer::loginCount() const
+int FtpServer::countInLog(const char* text) const
 {
     int count = 0;
     for (int i = 1; i <= m_starts; ++i) {
         QFile file(m_work.filePath(QStringLiteral("server-%1.log").arg(i)));
         if (file.open(QIODevice::ReadOnly))
-            count += int(file.readAll().count("logged in."));
+            count += int(file.readAll().count(text));
     }
     return count;
+}
+
+int FtpServer::loginCount() const
+{
+    return countInLog("logged in.");
+}
+
+int FtpServer::downloadsStarted() const
+{
+    return countInLog("download started");
 }

@@ -9,8 +9,9 @@
 
 // A real FTP server for one test: the system's pyftpdlib on 127.0.0.1, a free port, one user with
 // full rights over a temporary root folder. It can be stopped and started again on the same
-// port, slowed down, made to refuse machine listings, to list in the DOS format, to add made-up
-// (hostile) names to every listing, or to hang up right after its greeting.
+// port, slowed down (down to a trickle of a byte a second), made to refuse machine listings, to
+// list in the DOS format, to add made-up (hostile) names to every listing, to ignore the letter
+// case of names as many Windows servers do, or to hang up right after its greeting.
 class FtpServer
 {
 public:
@@ -20,6 +21,8 @@ public:
         bool dosListing = false; // LIST in the DOS format
         QStringList fakeNames; // extra names in every listing (no such files exist)
         qint64 uploadBytesPerSecond = 0; // 0: no limit
+        qint64 downloadBytesPerSecond = 0; // 0: no limit; 1 sends one byte at a time
+        bool caseInsensitive = false; // a name finds the file whatever its letter case
         bool closeAfterGreeting = false;
     };
 
@@ -45,9 +48,12 @@ public:
 
     // How many logins the server has accepted since it started first.
     int loginCount() const;
+    // How many downloads (RETR) have begun.
+    int downloadsStarted() const;
 
 private:
     bool start(int port);
+    int countInLog(const char* text) const;
 
     Options m_options;
     QTemporaryDir m_root;

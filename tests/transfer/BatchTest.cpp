@@ -344,6 +344,25 @@ TEST_F(SyncFixture, NonPicturesOnTheSiteAreLeftOut)
     EXPECT_EQ(QDir(Home.Catalog.Thumbnails()).entryList(QDir::Files), QStringList { "real.jpg" });
     EXPECT_TRUE(Item("real.jpg"));
     EXPECT_FALSE(Item("fake.jpg"));
+    EXPECT_EQ(Controller.Synchronize.Done, Controller.Synchronize.Count) << "handled, though left out";
+}
+
+TEST_F(SyncFixture, CancelInterruptsAFetchFromATricklingServer)
+{
+    FtpServer::Options trickle;
+    trickle.downloadBytesPerSecond = 1;
+    Start(trickle);
+    Remote("slow.jpg", 200, 150, 1, QDateTime::currentDateTimeUtc());
+    Controller.StartSynchronize();
+    ASSERT_TRUE(SpinUntil([&] { return Controller.Synchronize.Status() == fsFetched; }, 30000));
+    QThread::msleep(500); // well inside the download
+    Controller.Cancel();
+    // The file would take hours; the cancel ends the run at once.
+    ASSERT_TRUE(SpinUntil([&] { return !Controller.Synchronize.Busy(); }, 15000));
+    EXPECT_EQ(Window.Progress.back(),
+        std::make_pair(TTransferProgress::None, QStringLiteral("Synchronize canceled")));
+    EXPECT_TRUE(QDir(Home.Catalog.Thumbnails()).isEmpty()) << "no partial file";
+    EXPECT_EQ(Home.Catalog.AllItems.Count(), 0);
 }
 
 TEST_F(SyncFixture, FailureAndCancel)

@@ -3,10 +3,15 @@
 #include "FtpServer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -173,6 +178,38 @@ TEST(FileTransfer, DirectoriesFilesAndOneLogin)
     ftp.Disconnect();
     EXPECT_FALSE(ftp.Connected());
     EXPECT_EQ(server.loginCount(), 1);
+}
+
+// A server that trickles a byte at a time holds a transfer only as long as the slow window, and
+// a cancel ends it at once; either way no partial file is left.
+TEST(FileTransfer, TricklingServerIsGivenUpAndACancelEndsTheTransfer)
+{
+    FtpServer::Options trickle;
+    trickle.downloadBytesPerSecond = 1;
+    FtpServer server(trickle);
+    ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
+    WriteFile(server.filePath("slow.jpg"), QByteArray(20000, 'x'));
+    QTemporaryDir local;
+
+    std::atomic<bool> interrupt { false };
+    TFileTransfer ftp;
+    Configure(ftp, server);
+    ftp.Interrupt = &interrupt;
+    ftp.SlowSeconds = 3;
+    ftp.Connect();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(ftp.GetFile(QStringLiteral("slow.jpg"), local.filePath("slow.jpg"), true));
+    EXPECT_GE(timer.elapsed(), 2500) << "given up by the slow window, not at once";
+
+    ftp.SlowSeconds = 600;
+    std::thread canceler([&] {
+        QThread::msleep(1500);
+        interrupt = true;
+    });
+    EXPECT_FALSE(ftp.GetFile(QStringLiteral("slow.jpg"), local.filePath("slow.jpg"), true));
+    canceler.join();
+    EXPECT_TRUE(QDir(local.path()).isEmpty()) << "no partial file";
 }
 
 TEST(FileTransfer, ListingsInEveryFormat)

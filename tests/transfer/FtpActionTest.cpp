@@ -129,6 +129,35 @@ TEST(FtpAction, RemoteDeleteAndRenameThreads)
     EXPECT_EQ(c.readAll(), QByteArray("b"));
 }
 
+// Many Windows servers ignore letter case: there the "new" name of a case-only rename is the
+// capture itself, which must survive the rename.
+TEST(FtpAction, CaseOnlyRenameKeepsTheCaptureOnACaseBlindServer)
+{
+    FtpServer::Options options;
+    options.caseInsensitive = true;
+    FtpServer server(options);
+    ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
+    QDir(server.root()).mkpath("shots");
+    WriteBytes(server.filePath("shots/shot.jpg"), "the capture");
+    WriteBytes(server.filePath("shots/b.jpg"), "b");
+    WriteBytes(server.filePath("shots/c.jpg"), "old c");
+    const TFtpStorage storage = StorageFor(server, "shots");
+    RenameRemoteFile(storage, "shot.jpg", "SHOT.jpg");
+    RenameRemoteFile(storage, "b.jpg", "C.jpg"); // another name is still freed first
+    ASSERT_TRUE(WaitForRemoteFileThreads(60000));
+    QStringList files = QDir(server.filePath("shots")).entryList(QDir::Files);
+    files.sort(Qt::CaseInsensitive);
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    EXPECT_EQ(files[0].toLower(), "c.jpg");
+    EXPECT_EQ(files[1].toLower(), "shot.jpg");
+    QFile shot(server.filePath("shots/" + files[1]));
+    ASSERT_TRUE(shot.open(QIODevice::ReadOnly));
+    EXPECT_EQ(shot.readAll(), QByteArray("the capture"));
+    QFile c(server.filePath("shots/" + files[0]));
+    ASSERT_TRUE(c.open(QIODevice::ReadOnly));
+    EXPECT_EQ(c.readAll(), QByteArray("b"));
+}
+
 TEST(FtpUpload, ServerStoppedMidUploadThenBack)
 {
     FtpServer::Options slow;
