@@ -2,6 +2,7 @@
 
 #include "platform/InstanceMarker.h"
 
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QLocalServer>
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <QVariant>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -86,6 +88,12 @@ void TRemoteReply::Err(const QString& line)
         Post(rkErr, line, 0);
 }
 
+void TRemoteReply::Waiting(const QString& line)
+{
+    if (!m_finished)
+        Post(rkWaiting, line, 0);
+}
+
 void TRemoteReply::Finish(int exitCode)
 {
     if (!m_finished.exchange(true))
@@ -146,15 +154,32 @@ QString RemoteChannelPath()
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/pixshelf.socket");
 }
 
-TInstanceChannel::TInstanceChannel(QObject* parent)
+TInstanceChannel::TInstanceChannel(TRemoteHandler handler, QObject* parent)
     : QObject(parent)
     , m_server(new QLocalServer(this))
+    , m_handler(std::move(handler))
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &TInstanceChannel::Accept);
 }
 
 TInstanceChannel::~TInstanceChannel() = default;
+
+void TInstanceChannel::Close(int timeoutMs)
+{
+    m_server->close(); // removes the socket file: later senders find nobody and start again
+    const QList<QLocalSocket*> sockets = m_server->findChildren<QLocalSocket*>();
+    QCoreApplication::sendPostedEvents(); // the answers queued to the replies
+    const QDeadlineTimer deadline(timeoutMs);
+    for (QLocalSocket* socket : sockets) {
+        if (!socket->property("pixshelfAnswered").toBool()) {
+            socket->abort();
+            continue;
+        }
+        if (socket->state() != QLocalSocket::UnconnectedState)
+            socket->waitForDisconnected(int(std::max<qint64>(1, deadline.remainingTime())));
+    }
+}
 
 bool TInstanceChannel::Listen(const QString& path)
 {
@@ -194,15 +219,21 @@ void TInstanceChannel::ReadRequest(QLocalSocket* socket)
     QPointer<QLocalSocket> target(socket);
     auto reply = std::make_shared<TRemoteReply>(
         [target](TRemoteReply::TKind kind, const QString& text, int exitCode) {
-            if (target && target->state() == QLocalSocket::ConnectedState)
-                WriteFrame(target, kind, text, exitCode);
+            if (!target || target->state() != QLocalSocket::ConnectedState)
+                return;
+            if (kind == TRemoteReply::rkExit)
+                target->setProperty("pixshelfAnswered", true);
+            WriteFrame(target, kind, text, exitCode);
         });
     if (magic != RequestMagic) {
         reply->Err(QStringLiteral("The running copy of Pixshelf is a different version."));
         reply->Finish(2);
         return;
     }
-    DispatchRemoteRequest(request, std::move(reply));
+    if (m_handler)
+        m_handler(request, std::move(reply));
+    else
+        DispatchRemoteRequest(request, std::move(reply));
 }
 
 std::optional<int> SendRemoteRequest(const QString& path, const TRemoteRequest& request,
@@ -228,6 +259,7 @@ std::optional<int> SendRemoteRequest(const QString& path, const TRemoteRequest& 
     }
     socket.flush();
     QDataStream in(&socket);
+    bool taken = false; // an answer other than "waiting" came
     for (;;) {
         while (socket.bytesAvailable() > 0) {
             in.startTransaction();
@@ -244,13 +276,16 @@ std::optional<int> SendRemoteRequest(const QString& path, const TRemoteRequest& 
             in >> text;
             if (!in.commitTransaction())
                 break;
-            onLine(kind == TRemoteReply::rkErr, text);
+            taken = taken || kind != TRemoteReply::rkWaiting;
+            onLine(kind != TRemoteReply::rkOut, text);
         }
         if (socket.state() != QLocalSocket::ConnectedState)
             break;
         // Batches may run for long; only the end of the connection ends the wait.
         socket.waitForReadyRead(-1);
     }
+    if (!taken)
+        return std::nullopt; // the copy ended before it took the request
     onLine(true, QStringLiteral("The running copy of Pixshelf ended without answering."));
     return 1;
 }

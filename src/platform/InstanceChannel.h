@@ -25,13 +25,23 @@ struct TRemoteRequest
     QString WorkingDirectory;    // of the sender, for relative paths among the arguments
 };
 
+// What a plain start (no command) asks the running copy: a copy with a window answers 0 and the
+// start ends silently.
+inline QString PlainStartWord()
+{
+    return {};
+}
+// The answer of a copy that is ending without having run the request: the sender asks again,
+// and once that copy is gone it starts as the first copy itself.
+constexpr int RemoteTakeOverCode = -1;
+
 // The answer to one request. Handlers may keep it and answer later, from any thread: lines
 // are delivered in order on the thread that made the reply. The first Finish ends the request;
 // a reply dropped without Finish ends it with exit code 1.
 class TRemoteReply
 {
 public:
-    enum TKind { rkOut, rkErr, rkExit };
+    enum TKind { rkOut, rkErr, rkExit, rkWaiting };
     using TSink = std::function<void(TKind kind, const QString& text, int exitCode)>;
 
     explicit TRemoteReply(TSink sink);
@@ -41,6 +51,10 @@ public:
 
     void Out(const QString& line);
     void Err(const QString& line);
+    // A line for the sender's standard error saying that the request waits its turn. Until
+    // another answer follows, the request counts as not taken: when the connection ends, the
+    // sender starts again.
+    void Waiting(const QString& line);
     void Finish(int exitCode);
     bool IsFinished() const;
 
@@ -70,28 +84,35 @@ void DispatchRemoteRequest(const TRemoteRequest& request, TRemoteReplyPtr reply)
 // <runtime folder>/pixshelf.socket
 QString RemoteChannelPath();
 
-// The running copy's end: accepts requests and dispatches them.
+// The running copy's end: accepts requests and dispatches them (to handler when one is given,
+// otherwise to the registered commands).
 class TInstanceChannel : public QObject
 {
 public:
-    explicit TInstanceChannel(QObject* parent = nullptr);
+    explicit TInstanceChannel(TRemoteHandler handler = {}, QObject* parent = nullptr);
     ~TInstanceChannel() override;
 
     // Takes over the path; a socket file left by a crashed copy is removed first (only the
     // holder of the instance marker calls this).
     bool Listen(const QString& path);
     QString ErrorText() const;
+    // Before the copy ends: takes no more requests and delivers every answer given so far
+    // (also without an event loop). Requests not read yet, or read but not answered, end
+    // without an answer, so their senders start again.
+    void Close(int timeoutMs = 5000);
 
 private:
     void Accept();
     void ReadRequest(QLocalSocket* socket);
 
     QLocalServer* m_server;
+    TRemoteHandler m_handler;
 };
 
 // The later start's end. Returns no value when nobody listens at path within connectTimeoutMs
-// (retrying meanwhile, so a copy that is still starting is found); otherwise the exit code the
-// running copy sent, or 1 when it went away without one. onLine gets every line as it arrives.
+// (retrying meanwhile, so a copy that is still starting is found), or when the connection ended
+// before the request was taken; otherwise the exit code the running copy sent, or 1 when it
+// went away without one after taking the request. onLine gets every line as it arrives.
 std::optional<int> SendRemoteRequest(const QString& path, const TRemoteRequest& request,
                                      const std::function<void(bool isError, const QString& line)>& onLine,
                                      int connectTimeoutMs);

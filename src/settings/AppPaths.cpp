@@ -88,3 +88,32 @@ void ResetLogForTesting()
 {
     LogStarted = false;
 }
+
+namespace {
+QString NoticesFileName()
+{
+    return SpecialFolderPath(TSpecialFolder::AppData, QStringLiteral("Pixshelf"), true)
+        + QStringLiteral("/notices.txt");
+}
+} // namespace
+
+void KeepNoticeForWindow(const QString& text)
+{
+    QFile file(NoticesFileName());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return; // the terminal has been told already
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString line = text;
+    file.write(line.replace(u'\n', u' ').toUtf8() + '\n');
+}
+
+QStringList TakeKeptNotices()
+{
+    QFile file(NoticesFileName());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QStringList notices = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    file.close();
+    file.remove();
+    return notices;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the program keeps its files. Every function computes its answer anew at each call.
 //   application data: $XDG_DATA_HOME (default ~/.local/share)
@@ -26,6 +27,11 @@ void WriteLog(const QString& text);
 // What WriteLog does once logging is on: the first line of a run needs a new file (an old log
 // keeps that line out), later lines append. Failures are silent.
 void AppendLogLine(const QString& text);
+
+// What a run without a window could only print (a damaged file set aside) is also kept in
+// <appdata>/Pixshelf/notices.txt for the next start with a window, which shows it once.
+void KeepNoticeForWindow(const QString& text);
+QStringList TakeKeptNotices();
 
 // The log's once-per-run state, for tests that simulate a new run.
 void ResetLogForTesting();

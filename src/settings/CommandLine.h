@@ -19,3 +19,11 @@ bool FindCmdLineSwitch(const QStringList& arguments, const QString& word);
 // The process's arguments, including the program name at index 0; works before and
 // without a QCoreApplication.
 QStringList ProcessArguments();
+
+// An argument as the kernel gives it. Bytes that are not UTF-8 (a file name from another
+// encoding) are kept as the code points U+DC80 to U+DCFF, so such a name is never taken for
+// another one; no file can be opened under it.
+QString DecodeArgument(const QByteArray& bytes);
+bool HasUndecodedBytes(const QString& text);
+// The text with every kept byte written as "\xNN", for messages.
+QString ShowUndecodedBytes(const QString& text);

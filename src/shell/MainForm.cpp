@@ -3,7 +3,7 @@
 #include "platform/KeyGrab.h"
 #include "shell/OrganizerBridge.h"
 #include "transfer/FtpAction.h"
-#include "transfer/TerminalCommand.h"
+#include "transfer/TerminalService.h"
 #include "settings/AppPaths.h"
 #include "settings/CommandLine.h"
 #include "widgets/Pictures.h"
@@ -91,7 +91,7 @@ void TMainForm::FormCreate()
 void TMainForm::FormDestroy()
 {
     SetHotkey(false);
-    Terminal.reset(); // waits for batches still running, so their records are saved below
+    Terminal.reset(); // waits for forwarded runs (canceled when the session ends); each is saved and answered
     SaveDocuments();
     // Remote deletes and renames started by the item commands get a moment to finish.
     WaitForRemoteFileThreads(5000);
@@ -108,17 +108,12 @@ void TMainForm::LoadDocuments()
     Catalog->LoadCatalog();
     if (!Catalog->DamagedNotice().isEmpty())
         m_notices << Catalog->DamagedNotice();
+    for (const QString& notice : TakeKeptNotices()) {
+        WriteLog(notice); // met by a run without a window, which could only print it
+        m_notices << notice;
+    }
     Catalog->Sort();
-    Terminal = std::make_unique<TTerminalService>(
-        *Catalog, [this] { return Settings; },
-        [this] {
-            // A batch from the terminal is kept at once, not only when the program ends.
-            try {
-                Catalog->SaveCatalog();
-            } catch (const std::exception& error) {
-                WriteLog(QStringLiteral("Could not save the catalog: ") + QString::fromUtf8(error.what()));
-            }
-        });
+    Terminal = std::make_unique<TTerminalService>(*Catalog, [this] { return Settings; });
 }
 
 void TMainForm::SaveDocuments()
@@ -154,11 +149,13 @@ void TMainForm::ShowNotices()
 
 bool TMainForm::AnyTransferBusy() const
 {
-    return false; // no background transfers yet
+    return Terminal && Terminal->Busy(); // forwarded runs count as transfers
 }
 
 void TMainForm::CancelTransfers()
 {
+    if (Terminal)
+        Terminal->Cancel();
 }
 
 void TMainForm::SetHotkey(bool enable)
@@ -229,6 +226,7 @@ void TMainForm::Capture()
 void TMainForm::EndSession()
 {
     Closing = true;
+    CancelTransfers(); // stopped before their next file; what they stored is saved on the way out
     close();
 }
 

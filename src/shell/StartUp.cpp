@@ -8,8 +8,9 @@
 #include "settings/CommandLine.h"
 #include "shell/Application.h"
 #include "shell/MainForm.h"
-#include "transfer/TerminalCommand.h"
+#include "transfer/TerminalService.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QThread>
 
 #include <cstdio>
 #include <memory>
@@ -31,6 +33,8 @@ constexpr int ForwardConnectTimeoutMs = 20000;
 
 void RegisterShellCommands()
 {
+    // A plain second start ends silently once it knows that this copy has a window.
+    RegisterRemoteCommand(PlainStartWord(), [](const TRemoteRequest&, TRemoteReplyPtr reply) { reply->Finish(0); });
     RegisterRemoteCommand(QStringLiteral("capture"), [](const TRemoteRequest&, TRemoteReplyPtr reply) {
         if (!MainForm) {
             reply->Err(QStringLiteral("Pixshelf is closing."));
@@ -94,17 +98,43 @@ void PrintLine(bool isError, const QString& line)
     std::fflush(stream);
 }
 
-int ForwardToRunningCopy(int argc, char** argv, TRemoteRequest request)
+// A later start: hands its command (a plain start: the question whether a window copy runs) to
+// the copy that holds the marker. No value when this process is to start as the first copy
+// after all: the copy that held the marker ended, or was a windowless batch that handed a plain
+// start or a capture back at its end.
+std::optional<int> ForwardToRunningCopy(int argc, char** argv, const std::optional<TRemoteRequest>& command,
+                                        std::unique_ptr<TGlobalData>& globalData)
 {
-    QCoreApplication app(argc, argv);
-    request.WorkingDirectory = QDir::currentPath();
-    const std::optional<int> code =
-        SendRemoteRequest(RemoteChannelPath(), request, PrintLine, ForwardConnectTimeoutMs);
-    if (!code) {
-        PrintLine(true, QStringLiteral("Pixshelf is running but does not answer."));
-        return 1;
+    std::optional<int> code;
+    {
+        QCoreApplication app(argc, argv);
+        TRemoteRequest request = command.value_or(TRemoteRequest{PlainStartWord(), {}, {}});
+        request.WorkingDirectory = QDir::currentPath();
+        // A plain start stays silent whatever the running copy says.
+        const auto onLine = [&command](bool isError, const QString& line) {
+            if (command)
+                PrintLine(isError, line);
+        };
+        QDeadlineTimer deadline(ForwardConnectTimeoutMs);
+        while (!globalData->IsFirst) {
+            const std::optional<int> answer = SendRemoteRequest(RemoteChannelPath(), request, onLine, 1000);
+            if (answer && *answer != RemoteTakeOverCode) {
+                code = command ? *answer : 0;
+                break;
+            }
+            if (answer) {
+                deadline.setRemainingTime(ForwardConnectTimeoutMs); // that copy is ending now
+            } else if (deadline.hasExpired()) {
+                if (command)
+                    PrintLine(true, QStringLiteral("Pixshelf is running but does not answer."));
+                code = command ? 1 : 0;
+                break;
+            }
+            QThread::msleep(50);
+            globalData = std::make_unique<TGlobalData>(QStringLiteral("pixshelf"), 4);
+        }
     }
-    return *code;
+    return code;
 }
 
 int RunMainWindow(TApplication& app, const std::optional<TRemoteRequest>& request, bool hotkeyMode,
@@ -131,8 +161,10 @@ int RunMainWindow(TApplication& app, const std::optional<TRemoteRequest>& reques
     WriteLog(hotkeyMode ? QStringLiteral("Running, trigger Ctrl+Shift+F12")
                         : QStringLiteral("Running, trigger Print Screen"));
     const int exitCode = app.exec();
-    // The window goes first, so its destruction saves everything while the program is whole.
+    // The window goes first, so its destruction saves everything while the program is whole;
+    // it waits for forwarded runs, whose senders then get their answers.
     form.reset();
+    channel.Close();
     return exitCode;
 }
 
@@ -179,7 +211,12 @@ int RunPixshelf(int argc, char** argv)
     const std::optional<TRemoteRequest> request = FindRemoteRequest(arguments);
     if (!globalData->IsFirst) {
         // A plain second start ends silently; a command goes to the copy that runs.
-        return request ? ForwardToRunningCopy(argc, argv, *request) : 0;
+        try {
+            if (const std::optional<int> code = ForwardToRunningCopy(argc, argv, request, globalData))
+                return *code;
+        } catch (const std::exception& error) {
+            return ReportFatal(argc, argv, QString::fromUtf8(error.what()));
+        }
     }
     if (const std::optional<int> batch = RunHeadlessBatch(argc, argv, arguments))
         return *batch;

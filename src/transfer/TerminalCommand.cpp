@@ -1,15 +1,12 @@
 #include "transfer/TerminalCommand.h"
 
 #include "catalog/Catalog.h"
-#include "platform/InstanceChannel.h"
+#include "settings/CommandLine.h"
 #include "settings/SettingsDocument.h"
 #include "transfer/FtpUpload.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
-
-#include <QObject>
 
 #include <algorithm>
 #include <cmath>
@@ -40,22 +37,29 @@ bool ParseTerminalCommand(const QStringList& arguments, TTerminalCommand& comman
         const QString arg = arguments[i];
         if (!arg.startsWith(u'-') && !arg.startsWith(u'/'))
             continue;
-        const QString word = arg.mid(1).toLower();
-        if (word == u"add")
-            command = TTerminalCommand::Add;
-        else if (word == u"upload")
-            command = TTerminalCommand::Upload;
-        else if (word == u"sync")
-            command = TTerminalCommand::Sync;
-        else
+        if (!TerminalCommandOfWord(arg.mid(1), command))
             continue;
         files.clear();
         if (command != TTerminalCommand::Sync)
             for (qsizetype j = i + 1; j < arguments.size(); ++j)
-                files << QFileInfo(arguments[j]).absoluteFilePath();
+                files << QDir::cleanPath(QDir::current().absoluteFilePath(arguments[j]));
         return true;
     }
     return false;
+}
+
+bool TerminalCommandOfWord(const QString& word, TTerminalCommand& command)
+{
+    const QString lower = word.toLower();
+    if (lower == u"add")
+        command = TTerminalCommand::Add;
+    else if (lower == u"upload")
+        command = TTerminalCommand::Upload;
+    else if (lower == u"sync")
+        command = TTerminalCommand::Sync;
+    else
+        return false;
+    return true;
 }
 
 TBatchSettings BatchSettingsFrom(const TSettingsState& settings)
@@ -116,8 +120,17 @@ bool TTerminalRun::Start(
 {
     WaitWhileBusy();
     m_command = command;
-    m_files = files;
-    m_stored.assign(std::size_t(files.size()), false);
+    m_files.clear();
+    m_refused.clear();
+    for (const QString& file : files) {
+        if (HasUndecodedBytes(file))
+            m_refused << QStringLiteral("not stored: %1 (the name is not UTF-8 text, which Pixshelf "
+                                        "cannot open; rename the file)")
+                             .arg(ShowUndecodedBytes(file));
+        else
+            m_files << file;
+    }
+    m_stored.assign(std::size_t(m_files.size()), false);
     m_outcome = {};
     m_done = std::move(done);
     switch (command) {
@@ -133,9 +146,13 @@ bool TTerminalRun::Start(
         m_outcome.ExitCode = 2;
         return false;
     }
+    if (m_files.isEmpty()) {
+        m_outcome.Errors = m_refused;
+        return false;
+    }
     TFtpBatch& batch = command == TTerminalCommand::Add ? static_cast<TFtpBatch&>(m_controller->DiskImport)
                                                         : static_cast<TFtpBatch&>(m_controller->FtpImport);
-    if (!m_controller->StartBatch(batch, files, m_batch)) {
+    if (!m_controller->StartBatch(batch, m_files, m_batch)) {
         m_outcome.Errors << QStringLiteral("cannot create the disk folder \"%1\"").arg(m_batch.Folder);
         return false;
     }
@@ -145,6 +162,11 @@ bool TTerminalRun::Start(
 bool TTerminalRun::Busy() const
 {
     return m_controller->Busy();
+}
+
+void TTerminalRun::Cancel()
+{
+    m_controller->Cancel();
 }
 
 void TTerminalRun::WaitWhileBusy()
@@ -175,21 +197,27 @@ void TTerminalRun::Finished(TFtpAction& action)
     const char* what = m_command == TTerminalCommand::Add ? "import"
         : m_command == TTerminalCommand::Upload           ? "upload"
                                                           : "synchronize";
-    const bool ok = action.Succeeded() && !action.Canceled();
-    if (!action.Succeeded()) {
+    const bool all = m_refused.isEmpty() && std::ranges::all_of(m_stored, [](bool stored) { return stored; });
+    // A cancel that came after the last file changed nothing.
+    const bool canceled = action.Canceled() && (m_command == TTerminalCommand::Sync || !all);
+    const bool ok = action.Succeeded() && !canceled;
+    if (canceled) {
+        // A transfer the cancel interrupted is no failure of the server's.
+        m_outcome.Errors << QStringLiteral("%1 canceled").arg(QLatin1String(what));
+    } else if (!action.Succeeded()) {
         QString line = QStringLiteral("%1 failed while %2")
                            .arg(QLatin1String(what), QLatin1String(StageName(action.Status())));
         if (!action.ErrorText().isEmpty())
             line += QStringLiteral(": ") + action.ErrorText();
         m_outcome.Errors << line;
     }
-    bool all = true;
+    m_outcome.Errors << m_refused;
     for (std::size_t i = 0; i < m_stored.size(); ++i) {
         if (m_stored[i])
             continue;
-        all = false;
         const QString path = m_files[qsizetype(i)];
         const QString reason = !QFileInfo::exists(path) ? QStringLiteral("no such file")
+            : canceled                                  ? QStringLiteral("the run was canceled before it")
             : !ok                                       ? QStringLiteral("the run ended before it")
                   : QStringLiteral("not a readable picture, or it could not be written");
         m_outcome.Errors << QStringLiteral("not stored: %1 (%2)").arg(path, reason);
@@ -199,96 +227,7 @@ void TTerminalRun::Finished(TFtpAction& action)
         m_done(m_outcome);
 }
 
-int RunTerminalCommand(TTerminalCommand command, const QStringList& files, QTextStream& out, QTextStream& err)
-{
-    try {
-        TSettingsState settings;
-        LoadSettings(settings);
-        TCatalog catalog;
-        catalog.LoadCatalog();
-        if (!catalog.DamagedNotice().isEmpty())
-            err << catalog.DamagedNotice() << Qt::endl;
-        TTerminalRun run(catalog, BatchSettingsFrom(settings), settings.FtpStorage);
-        const bool started = run.Start(command, files, {});
-        run.WaitWhileBusy();
-        TTerminalOutcome outcome = run.Outcome();
-        if (started && !outcome.Stored.isEmpty()) {
-            try {
-                catalog.SaveCatalog();
-            } catch (const std::exception& e) {
-                outcome.Errors << QStringLiteral("the catalog could not be saved: ")
-                        + QString::fromUtf8(e.what());
-                outcome.ExitCode = 1;
-            }
-        }
-        for (const QString& line : outcome.Stored)
-            out << line << Qt::endl;
-        for (const QString& line : outcome.Errors)
-            err << "pixshelf: " << line << Qt::endl;
-        return outcome.ExitCode;
-    } catch (const std::exception& e) {
-        err << "pixshelf: " << QString::fromUtf8(e.what()) << Qt::endl;
-        return 2;
-    }
-}
-
 QStringList TerminalCommandWords()
 {
     return { QStringLiteral("add"), QStringLiteral("upload"), QStringLiteral("sync") };
-}
-
-TTerminalService::TTerminalService(
-    TCatalog& catalog, std::function<TSettingsState()> settings, std::function<void()> afterRun)
-    : m_catalog(catalog)
-    , m_settings(std::move(settings))
-    , m_afterRun(std::move(afterRun))
-    , m_context(std::make_unique<QObject>())
-{
-}
-
-TTerminalService::~TTerminalService()
-{
-    m_runs.clear(); // each waits for its run
-}
-
-void TTerminalService::Serve(const TRemoteRequest& request, std::shared_ptr<TRemoteReply> reply)
-{
-    const QString word = request.Word.toLower();
-    const TTerminalCommand command = word == u"add" ? TTerminalCommand::Add
-        : word == u"upload"                         ? TTerminalCommand::Upload
-                                                    : TTerminalCommand::Sync;
-    QStringList files;
-    if (command != TTerminalCommand::Sync) {
-        const QDir base(request.WorkingDirectory.isEmpty() ? QDir::currentPath() : request.WorkingDirectory);
-        for (const QString& argument : request.Arguments)
-            files << QDir::cleanPath(base.absoluteFilePath(argument));
-    }
-    const TSettingsState settings = m_settings();
-    auto run = std::make_unique<TTerminalRun>(m_catalog, BatchSettingsFrom(settings), settings.FtpStorage);
-    TTerminalRun* raw = run.get();
-    auto answer = [reply](const TTerminalOutcome& outcome) {
-        for (const QString& line : outcome.Stored)
-            reply->Out(line);
-        for (const QString& line : outcome.Errors)
-            reply->Err(QStringLiteral("pixshelf: ") + line);
-        reply->Finish(outcome.ExitCode);
-    };
-    const bool started = raw->Start(command, files, [this, raw, answer](const TTerminalOutcome& outcome) {
-        answer(outcome);
-        if (m_afterRun)
-            m_afterRun();
-        // The run cannot be freed inside its own completion: afterwards, on the event loop.
-        QMetaObject::invokeMethod(
-            m_context.get(),
-            [this, raw] {
-                std::erase_if(
-                    m_runs, [raw](const std::unique_ptr<TTerminalRun>& r) { return r.get() == raw; });
-            },
-            Qt::QueuedConnection);
-    });
-    if (!started) {
-        answer(raw->Outcome());
-        return;
-    }
-    m_runs.push_back(std::move(run));
 }

@@ -8,9 +8,6 @@
 #include <memory>
 
 class QObject;
-class QTextStream;
-class TRemoteReply;
-struct TRemoteRequest;
 struct TSettingsState;
 
 // The batch runs as terminal commands: "-add FILE...", "-upload FILE...", "-sync".
@@ -20,6 +17,8 @@ enum class TTerminalCommand { Add, Upload, Sync };
 // that is "-add", "-upload" or "-sync" (also with "/"), the files after it. False when there is
 // none. Relative paths are made absolute against the current folder.
 bool ParseTerminalCommand(const QStringList& arguments, TTerminalCommand& command, QStringList& files);
+// The command of a forwarded request's word ("add", "upload", "sync"); false for any other.
+bool TerminalCommandOfWord(const QString& word, TTerminalCommand& command);
 
 // What a terminal command did: one line per stored file (its path after -add, its web link, or
 // its remote name when no web address is set, after -upload and -sync), one line per problem,
@@ -50,6 +49,8 @@ public:
     bool Start(TTerminalCommand command, const QStringList& files,
         std::function<void(const TTerminalOutcome&)> done);
     bool Busy() const;
+    // Stops the run before its next file; a transfer in progress is interrupted.
+    void Cancel();
     void WaitWhileBusy();
     const TTerminalOutcome& Outcome() const { return m_outcome; }
 
@@ -64,38 +65,10 @@ private:
     TTerminalCommand m_command = TTerminalCommand::Add;
     QStringList m_files;
     std::vector<bool> m_stored;
+    QStringList m_refused; // files never tried, with the reason
     TTerminalOutcome m_outcome;
     std::function<void(const TTerminalOutcome&)> m_done;
 };
 
-// The whole command without a running copy: loads the settings and the catalog, runs, saves the
-// catalog, writes the lines (stored files to out, problems to err) and returns the exit code.
-int RunTerminalCommand(
-    TTerminalCommand command, const QStringList& files, QTextStream& out, QTextStream& err);
-
 // The command words a later start hands to the running copy: "add", "upload", "sync".
 QStringList TerminalCommandWords();
-
-// The running copy's side of forwarded "-add", "-upload" and "-sync" requests (the same handler
-// also serves a request run in this process): each request gets its own run against the
-// window's catalog with the settings of that moment, answers one line per stored file on the
-// sender's standard output, problems on its standard error, then the exit code. Relative paths
-// are taken against the sender's working folder. afterRun (window thread) may save the catalog.
-class TTerminalService
-{
-public:
-    TTerminalService(
-        TCatalog& catalog, std::function<TSettingsState()> settings, std::function<void()> afterRun = {});
-    ~TTerminalService();
-    TTerminalService(const TTerminalService&) = delete;
-    TTerminalService& operator=(const TTerminalService&) = delete;
-
-    void Serve(const TRemoteRequest& request, std::shared_ptr<TRemoteReply> reply);
-
-private:
-    TCatalog& m_catalog;
-    std::function<TSettingsState()> m_settings;
-    std::function<void()> m_afterRun;
-    std::unique_ptr<QObject> m_context;
-    std::vector<std::unique_ptr<TTerminalRun>> m_runs;
-};

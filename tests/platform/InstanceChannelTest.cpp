@@ -115,6 +115,47 @@ TEST_F(InstanceChannel, FailuresStillEndTheSender)
     EXPECT_FALSE(answer.code.has_value()) << "nobody listens";
 }
 
+// A copy that ends delivers what it answered even with no event loop left, and hands back what
+// it did not answer: those senders get no exit code, so they start again.
+TEST_F(InstanceChannel, CloseDeliversTheAnswersAndHandsBackTheRest)
+{
+    TRemoteReplyPtr toAnswer, toHandBack;
+    RegisterRemoteCommand(QStringLiteral("echo"), [&](const TRemoteRequest&, TRemoteReplyPtr reply) {
+        toAnswer = std::move(reply);
+    });
+    RegisterRemoteCommand(QStringLiteral("later"), [&](const TRemoteRequest&, TRemoteReplyPtr reply) {
+        reply->Waiting(QStringLiteral("waiting"));
+        toHandBack = std::move(reply);
+    });
+    TAnswer answered, handedBack;
+    auto send = [](TAnswer& answer, const QString& word) {
+        return std::thread([&answer, word] {
+            answer.code = SendRemoteRequest(
+                RemoteChannelPath(), Request(word),
+                [&](bool isError, const QString& line) { (isError ? answer.err : answer.out) << line; }, 5000);
+        });
+    };
+    std::thread first = send(answered, QStringLiteral("echo"));
+    std::thread second = send(handedBack, QStringLiteral("later"));
+    const QDeadlineTimer deadline(30000);
+    while (!(toAnswer && toHandBack) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool bothServed = toAnswer && toHandBack;
+    if (toAnswer) {
+        toAnswer->Out(QStringLiteral("stored"));
+        toAnswer->Finish(0);
+    }
+    m_channel.Close(); // no event loop runs from here on
+    first.join();
+    second.join();
+    ASSERT_TRUE(bothServed);
+    EXPECT_EQ(answered.code, 0);
+    EXPECT_EQ(answered.out, QStringList{QStringLiteral("stored")});
+    EXPECT_FALSE(handedBack.code.has_value());
+    EXPECT_EQ(handedBack.err, QStringList{QStringLiteral("waiting")});
+    EXPECT_FALSE(QFile::exists(RemoteChannelPath())) << "later senders find nobody";
+}
+
 TEST(InstanceChannelListen, TakesOverASocketFileLeftByACrash)
 {
     TempHome home;

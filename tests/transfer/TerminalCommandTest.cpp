@@ -1,4 +1,4 @@
-#include "transfer/TerminalCommand.h"
+#include "transfer/TerminalService.h"
 #include "RecordingWindow.h"
 #include "platform/InstanceChannel.h"
 #include "settings/AppPaths.h"
@@ -112,9 +112,11 @@ TEST(TerminalCommand, RunningCopyServesForwardedRequests)
     ASSERT_TRUE(SaveTestPicture(home.Inbox + "sub/x.jpg", 90, 60, 3));
     TSettingsState settings;
     settings.DiskFolder = home.DiskFolder;
-    int saves = 0;
-    TTerminalService service(
-        home.Catalog, [&] { return settings; }, [&] { ++saves; });
+    TTerminalService service(home.Catalog, [&] { return settings; });
+    auto savedCatalog = [&] {
+        QFile file(home.Catalog.CatalogPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
 
     struct Answer
     {
@@ -143,7 +145,7 @@ TEST(TerminalCommand, RunningCopyServesForwardedRequests)
     EXPECT_EQ(
         added.err, QStringList { "pixshelf: not stored: " + home.Inbox + "nothing.jpg (no such file)" });
     EXPECT_TRUE(home.Catalog.FindItem("x.jpg"));
-    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(savedCatalog().contains("<name>x.jpg</name>")) << "saved before the answer";
 
     const Answer empty = send("upload", {});
     EXPECT_EQ(empty.code, 2);
