@@ -20,8 +20,7 @@ struct TTerminalService::TRequest
     std::shared_ptr<TRemoteReply> reply;
 };
 
-TTerminalService::TTerminalService(
-    TCatalog& catalog, std::function<TSettingsState()> settings, TOrder order)
+TTerminalService::TTerminalService(TCatalog& catalog, std::function<TSettingsState()> settings, TOrder order)
     : m_catalog(catalog)
     , m_settings(std::move(settings))
     , m_order(order)
@@ -77,7 +76,8 @@ void TTerminalService::Ended(
         try {
             m_catalog.SaveCatalog();
         } catch (const std::exception& e) {
-            const QString text = QStringLiteral("the catalog could not be saved: ") + QString::fromUtf8(e.what());
+            const QString text
+                = QStringLiteral("the catalog could not be saved: ") + QString::fromUtf8(e.what());
             WriteLog(text);
             outcome.Errors << text;
             outcome.ExitCode = 1;
@@ -153,7 +153,8 @@ int RunTerminalCommand(TTerminalCommand command, const QStringList& files, QText
             KeepNoticeForWindow(notice);
         }
 
-        TTerminalService service(catalog, [&settings] { return settings; }, TTerminalService::toOneByOne);
+        TTerminalService service(
+            catalog, [&settings] { return settings; }, TTerminalService::toOneByOne);
         std::optional<int> exitCode;
         QEventLoop loop;
         auto endWhenDone = [&] {
@@ -161,15 +162,16 @@ int RunTerminalCommand(TTerminalCommand command, const QStringList& files, QText
                 loop.quit();
         };
         service.OnIdle = endWhenDone;
-        auto own = std::make_shared<TRemoteReply>([&](TRemoteReply::TKind kind, const QString& text, int code) {
-            if (kind == TRemoteReply::rkOut)
-                out << text << Qt::endl;
-            else if (kind == TRemoteReply::rkExit)
-                exitCode = code;
-            else
-                err << text << Qt::endl;
-            endWhenDone();
-        });
+        auto own
+            = std::make_shared<TRemoteReply>([&](TRemoteReply::TKind kind, const QString& text, int code) {
+                  if (kind == TRemoteReply::rkOut)
+                      out << text << Qt::endl;
+                  else if (kind == TRemoteReply::rkExit)
+                      exitCode = code;
+                  else
+                      err << text << Qt::endl;
+                  endWhenDone();
+              });
 
         // Later starts: their batches wait for this one; anything else needs the window copy,
         // which they start themselves once this copy has ended, as they do with everything

@@ -22,8 +22,8 @@ class TTerminalService
 {
 public:
     enum TOrder {
-        toTogether,  // runs side by side (the copy with a window)
-        toOneByOne,  // a request waits for the run before it, and its sender is told so
+        toTogether, // runs side by side (the copy with a window)
+        toOneByOne, // a request waits for the run before it, and its sender is told so
     };
 
     TTerminalService(TCatalog& catalog, std::function<TSettingsState()> settings, TOrder order = toTogether);
@@ -68,4 +68,5 @@ private:
 // starts on the command channel: their batches run after this one; a plain start or a capture
 // is handed back at the end, so that it starts the window copy. SIGTERM, SIGHUP and SIGINT stop
 // the run before its next file; what was stored is still recorded, saved and reported.
-int RunTerminalCommand(TTerminalCommand command, const QStringList& files, QTextStream& out, QTextStream& err);
+int RunTerminalCommand(
+    TTerminalCommand command, const QStringList& files, QTextStream& out, QTextStream& err);

@@ -1,8 +1,8 @@
-#include "transfer/TerminalService.h"
 #include "RecordingWindow.h"
 #include "platform/InstanceChannel.h"
 #include "settings/AppPaths.h"
 #include "settings/SettingsDocument.h"
+#include "transfer/TerminalService.h"
 
 #include <QTextStream>
 
