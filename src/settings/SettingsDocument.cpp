@@ -194,7 +194,7 @@ void SaveSettingsFile(TSettingsState& state)
     const QString text = FormatXML(state.SettingsDocument->Xml());
     state.SettingsDocument->SetXml(text);
     // The file holds the FTP password: readable by its owner only.
-    WriteFileAtomic(SettingsFileName(), text.toUtf8(), 0600);
+    WriteFileAtomic(SettingsFileName(), XmlFileBytes(text), 0600);
 }
 
 void StoreFtpStorage(TSettingsState& state)

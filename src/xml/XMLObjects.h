@@ -166,7 +166,9 @@ public:
 
 // Typed values with a default. A read with stored = true creates the element when missing and
 // writes the value read (or the default) back in its canonical text form; the DOM is touched
-// only when that text differs from what is there. Text forms: xml/TextForms.h.
+// only when that text differs from what is there. A date, time or date-time text that reads in
+// none of the program's forms is left as it stands (the default is still returned). Text forms:
+// xml/TextForms.h.
 class IFiler
 {
 public:
@@ -204,3 +206,7 @@ extern std::function<IDocumentPtr()> CreateDocument;
 // The pretty-printer of the settings file: one element per line, two blanks per level, CR LF
 // after every line, a tab anywhere becomes two blanks. FormatXML(FormatXML(x)) == FormatXML(x).
 QString FormatXML(const QString& text);
+
+// The bytes of a document's XML text as its file holds them: in the encoding its declaration
+// names (so that the file reads back as it was written), UTF-8 without one.
+QByteArray XmlFileBytes(const QString& text);

@@ -176,6 +176,96 @@ bool IsXmlText(const QString& text)
     return true;
 }
 
+// What entity references may add to a document: far beyond any real settings or catalog, far
+// below what would exhaust memory.
+constexpr qint64 ExpansionBudget = 16 << 20;
+
+qint64 Weight(xmlNodePtr list)
+{
+    qint64 weight = 0;
+    for (xmlNodePtr node = list; node; node = node->next) {
+        weight += 1 + (node->content ? qint64(xmlStrlen(node->content)) : 0);
+        if (node->type == XML_ELEMENT_NODE) {
+            weight += Weight(node->children) + Weight(reinterpret_cast<xmlNodePtr>(node->properties));
+        } else if (node->type == XML_ATTRIBUTE_NODE) {
+            weight += Weight(node->children);
+        }
+    }
+    return weight;
+}
+
+// Puts a copy of every internal entity's content in place of its references, in element content
+// and in attribute values, and drops the references to entities that were not loaded (external
+// ones, never read, and those of a DTD that is not read), so that the document needs no DOCTYPE
+// any more. False when the expansion would grow beyond the budget.
+bool ExpandEntities(xmlDocPtr doc, xmlNodePtr parent, qint64& budget)
+{
+    xmlNodePtr node = parent->children;
+    while (node) {
+        xmlNodePtr next = node->next;
+        if (node->type == XML_ENTITY_REF_NODE) {
+            const xmlEntityPtr entity = xmlGetDocEntity(doc, node->name);
+            if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY && entity->children) {
+                xmlNodePtr copy = xmlDocCopyNodeList(doc, entity->children);
+                budget -= Weight(copy);
+                if (budget < 0) {
+                    xmlFreeNodeList(copy);
+                    return false;
+                }
+                // Linked by hand, unmerged: the copies are looked at next, for the references
+                // they hold themselves.
+                next = copy;
+                while (copy) {
+                    xmlNodePtr following = copy->next;
+                    copy->parent = parent;
+                    copy->prev = node->prev;
+                    copy->next = node;
+                    if (node->prev)
+                        node->prev->next = copy;
+                    else
+                        parent->children = copy;
+                    node->prev = copy;
+                    copy = following;
+                }
+            }
+            xmlUnlinkNode(node);
+            xmlFreeNode(node);
+        } else if (node->type == XML_ELEMENT_NODE) {
+            if (!ExpandEntities(doc, node, budget))
+                return false;
+            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+                if (!ExpandEntities(doc, reinterpret_cast<xmlNodePtr>(attribute), budget))
+                    return false;
+        }
+        node = next;
+    }
+    // Text that references split into pieces is one text again, as a value is written in one.
+    for (xmlNodePtr child = parent->children; child; child = child->next)
+        while (child->type == XML_TEXT_NODE && child->next && child->next->type == XML_TEXT_NODE
+               && child->name == child->next->name)
+            xmlTextMerge(child, child->next);
+    return true;
+}
+
+// The document without its DOCTYPE, every entity expanded or dropped; false when that cannot be.
+bool DropDoctype(xmlDocPtr doc)
+{
+    // Without a DTD no entity but the predefined ones can be named, and those are text already.
+    if (!doc->intSubset && !doc->extSubset)
+        return true;
+    qint64 budget = ExpansionBudget;
+    if (!ExpandEntities(doc, reinterpret_cast<xmlNodePtr>(doc), budget))
+        return false;
+    for (xmlDtdPtr dtd : {doc->intSubset, doc->extSubset}) {
+        if (!dtd)
+            continue;
+        xmlUnlinkNode(reinterpret_cast<xmlNodePtr>(dtd));
+        xmlFreeDtd(dtd);
+    }
+    doc->intSubset = doc->extSubset = nullptr;
+    return true;
+}
+
 } // namespace
 
 TDocState::TDocState() : Doc(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"))) {}
@@ -222,6 +312,10 @@ xmlDocPtr ParseBytes(const QByteArray& data, bool forceUtf8)
                                   forceUtf8 ? "UTF-8" : nullptr, options);
     if (!doc)
         return nullptr;
+    if (!DropDoctype(doc)) {
+        xmlFreeDoc(doc);
+        return nullptr;
+    }
     DropBlankText(doc->children);
     const QString declaration = DeclarationData(data, forceUtf8);
     if (!declaration.isNull()) {
@@ -235,25 +329,30 @@ xmlDocPtr ParseBytes(const QByteArray& data, bool forceUtf8)
     return doc;
 }
 
+namespace {
+
+// The encoding named in the data of an XML declaration.
+QByteArray EncodingOf(const QString& declaration)
+{
+    static const QRegularExpression pattern(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const auto match = pattern.match(declaration);
+    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
+}
+
+} // namespace
+
 QByteArray DeclaredEncoding(xmlDocPtr doc)
 {
     xmlNodePtr first = doc->children;
     if (!first || first->type != XML_PI_NODE || !xmlStrEqual(first->name, BAD_CAST "xml"))
         return QByteArray();
-    static const QRegularExpression pattern(QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
-    const auto match = pattern.match(FromXml(first->content));
-    return match.hasMatch() ? match.captured(1).toLatin1() : QByteArray();
+    return EncodingOf(FromXml(first->content));
 }
 
 QByteArray SerializeDocument(xmlDocPtr doc, const char* encoding)
 {
     xmlBufferPtr buffer = xmlBufferCreateSize(1 << 16);
-    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, encoding ? encoding : "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    if (!save) {
-        xmlBufferFree(buffer);
-        Fail(XML_SAVE_UNKNOWN_ENCODING,
-             QStringLiteral("The encoding \"%1\" is not supported").arg(QString::fromLatin1(encoding)));
-    }
+    xmlSaveCtxtPtr save = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
     for (xmlNodePtr node = doc->children; node; node = node->next) {
         if (node->type == XML_DTD_NODE)
             continue;
@@ -264,6 +363,36 @@ QByteArray SerializeDocument(xmlDocPtr doc, const char* encoding)
     xmlSaveClose(save);
     QByteArray result(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
     xmlBufferFree(buffer);
+    return encoding ? EncodeText(result, encoding) : result;
+}
+
+QByteArray EncodeText(const QByteArray& utf8, const char* encoding)
+{
+    if (!encoding || xmlStrcasecmp(BAD_CAST encoding, BAD_CAST "UTF-8") == 0)
+        return utf8;
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding);
+    if (!handler)
+        Fail(XML_SAVE_UNKNOWN_ENCODING,
+             QStringLiteral("The encoding \"%1\" is not supported").arg(QString::fromLatin1(encoding)));
+    // The whole text goes through the encoder, line ends and byte-order mark included; a character
+    // the encoding lacks becomes a character reference.
+    xmlBufferPtr in = xmlBufferCreateStatic(const_cast<char*>(utf8.constData()), size_t(utf8.size()));
+    xmlBufferPtr out = xmlBufferCreateSize(size_t(utf8.size()) * 2 + 16);
+    xmlCharEncOutFunc(handler, out, nullptr);
+    int converted = 0;
+    while (converted >= 0 && xmlBufferLength(in) > 0) {
+        const int left = xmlBufferLength(in);
+        converted = xmlCharEncOutFunc(handler, out, in);
+        if (xmlBufferLength(in) == left)
+            converted = -1;
+    }
+    QByteArray result(reinterpret_cast<const char*>(xmlBufferContent(out)), xmlBufferLength(out));
+    xmlBufferFree(out);
+    xmlBufferFree(in);
+    xmlCharEncCloseFunc(handler);
+    if (converted < 0)
+        Fail(XML_SAVE_CHAR_INVALID,
+             QStringLiteral("The text cannot be written as \"%1\"").arg(QString::fromLatin1(encoding)));
     return result;
 }
 
@@ -516,3 +645,10 @@ xmlNodePtr NodeOf(const std::shared_ptr<IDocumentInterface>& wrapper)
 }
 
 } // namespace xmlimpl
+
+QByteArray XmlFileBytes(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray encoding = xmlimpl::EncodingOf(xmlimpl::DeclarationData(utf8, true));
+    return xmlimpl::EncodeText(utf8, encoding.isEmpty() ? nullptr : encoding.constData());
+}

@@ -49,6 +49,9 @@ QByteArray SerializeDocument(xmlDocPtr doc, const char* encoding);
 QByteArray SerializeNode(xmlNodePtr node);
 // The encoding named by the document's "xml" instruction, empty when there is none.
 QByteArray DeclaredEncoding(xmlDocPtr doc);
+// UTF-8 text in encoding (null: UTF-8), with a byte-order mark where the encoding has one;
+// characters the encoding lacks become character references.
+QByteArray EncodeText(const QByteArray& utf8, const char* encoding);
 
 // Paths.
 xmlNodePtr FindFirst(xmlNodePtr from, const QString& path);

@@ -350,4 +350,52 @@ TEST_F(SettingsTest, DialogsStoreTheirKeys)
     EXPECT_EQ(again.WatermarkSettings.Opacity, 37.0f);
 }
 
+// However the file was written (its encoding, a DOCTYPE with entities), the values read from it
+// come back unchanged after any number of saves.
+TEST_F(SettingsTest, ValuesSurviveSavesInEveryEncoding)
+{
+    const QString folder = home.filePath(QStringLiteral("Bilder-\u00dcbersicht/"));
+    const QString tag = QStringLiteral("Stra\u00dfe");
+    const QString host = QStringLiteral("ftp.b\u00fccher.de");
+    const QString password = QStringLiteral("p\u00e4ssw\u00f6rd");
+    const QString body = OwnSettings(QStringLiteral("<folder>%1</folder><ftp><host>%2</host><pass>%3</pass></ftp>"
+                                                    "<tag><enabled>true</enabled><data>%4</data></tag>")
+                                         .arg(folder, host, ScramblePassword(password), tag));
+    const QString declared = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n");
+    QString entities = body;
+    entities.replace(host, QStringLiteral("&host;")).replace(tag, QStringLiteral("&tag;"));
+    entities = QStringLiteral("<!DOCTYPE settings [<!ENTITY host \"%1\"><!ENTITY tag \"%2\">]>").arg(host, tag) + entities;
+    const QString utf16 = declared.arg(QStringLiteral("UTF-16")) + body; // little-endian here
+    struct TCase
+    {
+        const char* Name;
+        QByteArray Bytes;
+    };
+    const TCase cases[] = {
+        {"utf-8 without a declaration", body.toUtf8()},
+        {"utf-8 declared", (declared.arg(QStringLiteral("UTF-8")) + body).toUtf8()},
+        {"iso-8859-1 declared", (declared.arg(QStringLiteral("ISO-8859-1")) + body).toLatin1()},
+        {"utf-16 declared", QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2)},
+        {"a DOCTYPE with entities", entities.toUtf8()},
+    };
+    for (const TCase& test : cases) {
+        SCOPED_TRACE(test.Name);
+        QFile file(SettingsFileName());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(test.Bytes);
+        file.close();
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            TSettingsState state;
+            LoadSettings(state);
+            EXPECT_EQ(state.DiskFolder.toStdString(), folder.toStdString());
+            EXPECT_EQ(state.FtpStorage.Host.toStdString(), host.toStdString());
+            EXPECT_EQ(state.FtpStorage.Password.toStdString(), password.toStdString());
+            EXPECT_EQ(state.TagSettings.Data.toStdString(), tag.toStdString());
+            EXPECT_FALSE(state.ShowQuickStart);
+            SaveSettings(state);
+        }
+    }
+}
+
 } // namespace
