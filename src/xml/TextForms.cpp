@@ -312,6 +312,13 @@ const TFormats& Formats()
     return *formats;
 }
 
+// The C locale's forms, which a run from cron or ssh writes.
+const TFormats& CFormats()
+{
+    static const TFormats formats(QLocale::c(), ShortDateFormat(QLocale::c()), LongTimeFormat(QLocale::c()));
+    return formats;
+}
+
 // A date alone stands for its midnight; an invalid one reads as nothing.
 std::optional<TDateTime> DateValue(const QDate& date)
 {
@@ -322,6 +329,75 @@ std::optional<TDateTime> DateValue(const QDate& date)
 std::optional<TDateTime> TimeValue(const QTime& time)
 {
     return time.isValid() ? std::optional<TDateTime>(time.msecsSinceStartOfDay() / 86400000.0) : std::nullopt;
+}
+
+std::optional<TDateTime> ReadDate(const TFormats& formats, const QString& text)
+{
+    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    if (formats.Date.Fast() && formats.Date.Read(text, year, month, day, hour, minute, second))
+        return DateValue(QDate(year, month, day));
+    return DateValue(formats.Locale.toDate(text, formats.Date.Format()));
+}
+
+std::optional<TDateTime> ReadTime(const TFormats& formats, const QString& text)
+{
+    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    if (formats.Time.Fast() && formats.Time.Read(text, year, month, day, hour, minute, second))
+        return TimeValue(QTime(hour, minute, second));
+    return TimeValue(formats.Locale.toTime(text, formats.Time.Format()));
+}
+
+std::optional<TDateTime> ReadDateTime(const TFormats& formats, const QString& text)
+{
+    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+    if (formats.DateTime.Fast() && formats.DateTime.Read(text, year, month, day, hour, minute, second)) {
+        const QDate date(year, month, day);
+        const QTime time(hour, minute, second);
+        if (date.isValid() && time.isValid())
+            return Combine(date, time);
+        return std::nullopt;
+    }
+    if (const auto date = ReadDate(formats, text))
+        return date;
+    const QDateTime both = formats.Locale.toDateTime(text, formats.DateTime.Format());
+    return both.isValid() ? std::optional<TDateTime>(Combine(both.date(), both.time())) : std::nullopt;
+}
+
+// The fixed ISO forms: 2026-03-04, 17:04:09, and both with "T" or a blank between them.
+std::optional<TDateTime> ReadIsoDate(const QString& text)
+{
+    return DateValue(QDate::fromString(text, Qt::ISODate));
+}
+
+std::optional<TDateTime> ReadIsoTime(const QString& text)
+{
+    return TimeValue(QTime::fromString(text, Qt::ISODate));
+}
+
+std::optional<TDateTime> ReadIsoDateTime(const QString& text)
+{
+    QString iso = text;
+    if (iso.size() > 10 && iso[10] == u' ')
+        iso[10] = u'T';
+    const QDateTime both = QDateTime::fromString(iso, Qt::ISODate);
+    if (both.isValid() && iso.size() > 10)
+        return Combine(both.date(), both.time());
+    return ReadIsoDate(text);
+}
+
+// A text that does not read in the user's locale may have been written in another one: the C
+// locale's forms and the ISO forms are tried before giving up.
+template <typename Read, typename ReadIso>
+std::optional<TDateTime> ReadInAnyForm(const QString& text, Read read, ReadIso readIso)
+{
+    const QString trimmed = text.trimmed();
+    const TFormats& formats = Formats();
+    if (const auto value = read(formats, trimmed))
+        return value;
+    if (formats.Locale != QLocale::c())
+        if (const auto value = read(CFormats(), trimmed))
+            return value;
+    return readIso(trimmed);
 }
 
 } // namespace
@@ -380,13 +456,7 @@ QString FloatToText(double value)
 
 std::optional<TDateTime> TextToDate(const QString& text)
 {
-    const TFormats& formats = Formats();
-    const QString trimmed = text.trimmed();
-    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    if (formats.Date.Fast() && formats.Date.Read(trimmed, year, month, day, hour, minute, second)) {
-        return DateValue(QDate(year, month, day));
-    }
-    return DateValue(formats.Locale.toDate(trimmed, formats.Date.Format()));
+    return ReadInAnyForm(text, ReadDate, ReadIsoDate);
 }
 
 QString DateToText(TDateTime value)
@@ -400,13 +470,7 @@ QString DateToText(TDateTime value)
 
 std::optional<TDateTime> TextToTime(const QString& text)
 {
-    const TFormats& formats = Formats();
-    const QString trimmed = text.trimmed();
-    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    if (formats.Time.Fast() && formats.Time.Read(trimmed, year, month, day, hour, minute, second)) {
-        return TimeValue(QTime(hour, minute, second));
-    }
-    return TimeValue(formats.Locale.toTime(trimmed, formats.Time.Format()));
+    return ReadInAnyForm(text, ReadTime, ReadIsoTime);
 }
 
 QString TimeToText(TDateTime value)
@@ -420,23 +484,7 @@ QString TimeToText(TDateTime value)
 
 std::optional<TDateTime> TextToDateTime(const QString& text)
 {
-    const TFormats& formats = Formats();
-    const QString trimmed = text.trimmed();
-    int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-    if (formats.DateTime.Fast() && formats.DateTime.Read(trimmed, year, month, day, hour, minute, second)) {
-        const QDate date(year, month, day);
-        const QTime time(hour, minute, second);
-        if (date.isValid() && time.isValid())
-            return Combine(date, time);
-        return std::nullopt;
-    }
-    if (formats.Date.Fast() && formats.Date.Read(trimmed, year, month, day, hour, minute, second)) {
-        return DateValue(QDate(year, month, day));
-    }
-    const QDateTime both = formats.Locale.toDateTime(trimmed, formats.DateTime.Format());
-    if (both.isValid())
-        return Combine(both.date(), both.time());
-    return DateValue(formats.Locale.toDate(trimmed, formats.Date.Format()));
+    return ReadInAnyForm(text, ReadDateTime, ReadIsoDateTime);
 }
 
 QString DateTimeToText(TDateTime value)

@@ -30,6 +30,8 @@ QString FloatToText(double value);
 
 // Short date (always with a four-digit year, so the year reads back), long time (seconds,
 // no time zone), and date-time: date, a blank, time; the time left out at exactly midnight.
+// Written in the user's locale; read in it, else in the C locale's forms, else in the ISO forms
+// (2026-03-04, 17:04:09, 2026-03-04T17:04:09 or with a blank).
 std::optional<TDateTime> TextToDate(const QString& text);
 QString DateToText(TDateTime value);
 std::optional<TDateTime> TextToTime(const QString& text);

@@ -7,7 +7,7 @@
 namespace xmlimpl {
 
 template <typename T, typename Parse, typename Format>
-T TFiler::Read(const QString& key, T defaultValue, bool stored, Parse parse, Format format)
+T TFiler::Read(const QString& key, T defaultValue, bool stored, Parse parse, Format format, bool keepUnreadable)
 {
     xmlNodePtr node = Locate(key, stored);
     if (!node)
@@ -15,7 +15,7 @@ T TFiler::Read(const QString& key, T defaultValue, bool stored, Parse parse, For
     const QString text = NodeText(node);
     const auto parsed = parse(text);
     const T value = parsed ? T(*parsed) : defaultValue;
-    if (stored) {
+    if (stored && (parsed || !keepUnreadable || text.isEmpty())) {
         // Writing back only what differs keeps a load of a large, well-formed document cheap;
         // the document ends the same either way.
         const QString canonical = format(value);
@@ -70,7 +70,7 @@ void TFiler::WriteBool(const QString& key, bool value)
 
 TDateTime TFiler::ReadDate(const QString& key, TDateTime defaultValue, bool stored)
 {
-    return Read<TDateTime>(key, defaultValue, stored, TextToDate, DateToText);
+    return Read<TDateTime>(key, defaultValue, stored, TextToDate, DateToText, true);
 }
 
 void TFiler::WriteDate(const QString& key, TDateTime value)
@@ -80,7 +80,7 @@ void TFiler::WriteDate(const QString& key, TDateTime value)
 
 TDateTime TFiler::ReadDateTime(const QString& key, TDateTime defaultValue, bool stored)
 {
-    return Read<TDateTime>(key, defaultValue, stored, TextToDateTime, DateTimeToText);
+    return Read<TDateTime>(key, defaultValue, stored, TextToDateTime, DateTimeToText, true);
 }
 
 void TFiler::WriteDateTime(const QString& key, TDateTime value)
@@ -90,7 +90,7 @@ void TFiler::WriteDateTime(const QString& key, TDateTime value)
 
 TDateTime TFiler::ReadTime(const QString& key, TDateTime defaultValue, bool stored)
 {
-    return Read<TDateTime>(key, defaultValue, stored, TextToTime, TimeToText);
+    return Read<TDateTime>(key, defaultValue, stored, TextToTime, TimeToText, true);
 }
 
 void TFiler::WriteTime(const QString& key, TDateTime value)

@@ -36,8 +36,10 @@ protected:
     virtual bool HoldsBinary() const = 0;
 
 private:
+    // With keepUnreadable, a text that does not read stays as it is instead of being replaced by
+    // the default: a date of a locale this run does not know is still the user's date.
     template <typename T, typename Parse, typename Format>
-    T Read(const QString& key, T defaultValue, bool stored, Parse parse, Format format);
+    T Read(const QString& key, T defaultValue, bool stored, Parse parse, Format format, bool keepUnreadable = false);
     void Write(const QString& key, const QString& text);
 };
 

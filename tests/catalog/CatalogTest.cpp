@@ -77,6 +77,49 @@ TEST_F(CatalogFixture, DatesReadBackInEveryLocale)
     SetUserLocale(saved);
 }
 
+// A catalog written in one locale and touched in another (a command from cron or ssh runs in C):
+// the dates read in the program's other forms, and a date that reads in none stays as written, so
+// that a run in its own locale reads it again.
+TEST_F(CatalogFixture, DatesWrittenInAnotherLocaleAreReadOrKept)
+{
+    const QLocale saved = UserLocale();
+    const TDateTime date = ToDateTime(QDateTime(QDate(2026, 2, 3), QTime(17, 4, 9)));
+    struct TCase
+    {
+        const char* WrittenIn;
+        const char* TouchedIn;
+        bool Reads;
+    };
+    for (const TCase& test : {TCase{"C", "de_DE", true}, TCase{"C", "en_US", true}, TCase{"de_DE", "C", false},
+                              TCase{"en_US", "de_DE", false}}) {
+        SCOPED_TRACE(std::string(test.WrittenIn) + " then " + test.TouchedIn);
+        QFile::remove(CatalogPath());
+        SetUserLocale(QLocale(QString::fromLatin1(test.WrittenIn)));
+        {
+            TCatalog written(&host, CatalogPath(), Thumbs());
+            written.LoadCatalog();
+            written.RecordTransferredFile({QStringLiteral("a.jpg"), QStringLiteral("disk"), date, 1, 1, 1}, {});
+            written.SaveCatalog();
+        }
+        SetUserLocale(QLocale(QString::fromLatin1(test.TouchedIn)));
+        {
+            TCatalog touched(&host, CatalogPath(), Thumbs());
+            touched.LoadCatalog();
+            ASSERT_EQ(touched.AllItems.Count(), 1);
+            EXPECT_EQ(touched.AllItems.Get(0)->Date(), test.Reads ? date : 0);
+            touched.RecordTransferredFile({QStringLiteral("b.jpg"), QStringLiteral("disk"), date, 1, 1, 1}, {});
+            touched.SaveCatalog();
+        }
+        // A date that was read is now in the touching run's form; one that was not is as written.
+        SetUserLocale(QLocale(QString::fromLatin1(test.Reads ? test.TouchedIn : test.WrittenIn)));
+        TCatalog again(&host, CatalogPath(), Thumbs());
+        again.LoadCatalog();
+        ASSERT_EQ(again.AllItems.Count(), 2);
+        EXPECT_NEAR(again.AllItems.Get(0)->Date(), date, 1e-9);
+    }
+    SetUserLocale(saved);
+}
+
 TEST_F(CatalogFixture, SmallCaptureKeepsItsSizeAndUnreadableOneRecordsNothingSized)
 {
     catalog->FilePath = home.path() + QStringLiteral("/small.jpg");
@@ -184,8 +227,7 @@ TEST_F(CatalogFixture, LoadNormalizesHandWrittenRecords)
     EXPECT_EQ(first->TagKey(), ",");
     const QString xml = RecordXml(first);
     EXPECT_TRUE(xml.contains(QStringLiteral("<size>0</size>"))) << xml.toStdString();
-    EXPECT_TRUE(xml.contains(QStringLiteral("<date>") + DateTimeToText(0) + QStringLiteral("</date>")))
-        << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<date>not a date</date>"))) << xml.toStdString();
     EXPECT_TRUE(xml.contains(QStringLiteral("<width>0</width>")));
     EXPECT_FALSE(xml.contains(QStringLiteral("<source"))); // created only when a command reads it
 

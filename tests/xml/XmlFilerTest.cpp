@@ -139,6 +139,19 @@ TEST(Filer, ReadsGiveTheDefaultForTextThatDoesNotRead)
         {"abc", "float", "7", "7"},
         {"", "string", "default", "default"},
         {"text", "string", "text", "text"},
+        // Dates of another locale read in the C locale's or the ISO forms; a date that reads in
+        // none is left as it stands.
+        {"3 Mar 2024 14:05:06", "datetime", "03.03.2024 14:05:06", "03.03.2024 14:05:06"},
+        {"2024-03-03T14:05:06", "datetime", "03.03.2024 14:05:06", "03.03.2024 14:05:06"},
+        {"2024-03-03 14:05:06", "datetime", "03.03.2024 14:05:06", "03.03.2024 14:05:06"},
+        {"2024-03-03", "datetime", "03.03.2024", "03.03.2024"},
+        {"3/3/24 2:05:06 PM", "datetime", "default", "3/3/24 2:05:06 PM"},
+        {"", "datetime", "default", "30.12.1899"},
+        {"3 Mar 2024", "date", "03.03.2024", "03.03.2024"},
+        {"2024-03-03", "date", "03.03.2024", "03.03.2024"},
+        {"kein Datum", "date", "default", "kein Datum"},
+        {"2:05:06 PM", "time", "default", "2:05:06 PM"},
+        {"14:05:06", "time", "14:05:06", "14:05:06"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Type) + " '" + c.Stored + "'");
@@ -154,11 +167,23 @@ TEST(Filer, ReadsGiveTheDefaultForTextThatDoesNotRead)
                 got = QString::number(filer->ReadInteger(QStringLiteral("k"), 7, stored));
             else if (type == u"float")
                 got = QString::number(filer->ReadFloat(QStringLiteral("k"), 7, stored));
+            else if (type == u"datetime")
+                got = DateTimeToText(filer->ReadDateTime(QStringLiteral("k"), 0, stored));
+            else if (type == u"date")
+                got = DateToText(filer->ReadDate(QStringLiteral("k"), 0, stored));
+            else if (type == u"time")
+                got = TimeToText(filer->ReadTime(QStringLiteral("k"), 0, stored));
             else
                 got = filer->ReadString(QStringLiteral("k"), QStringLiteral("default"), stored);
             QString expected = QString::fromLatin1(c.Expected);
             if (expected == u"default" && type == u"bool")
                 expected = QStringLiteral("true");
+            if (expected == u"default" && type == u"datetime")
+                expected = DateTimeToText(0);
+            if (expected == u"default" && type == u"date")
+                expected = DateToText(0);
+            if (expected == u"default" && type == u"time")
+                expected = TimeToText(0);
             EXPECT_EQ(got, expected);
             EXPECT_EQ(root->FindNode(QStringLiteral("k"))->Text(),
                       stored ? QString::fromLatin1(c.WrittenBack) : QString::fromUtf8(c.Stored));
