@@ -16,7 +16,7 @@ xsession_start() {
   openbox --config-file "$XSESSION_DIR/rc.xml" >/dev/null 2>&1 &
   XSESSION_PIDS="$XSESSION_PIDS $!"
   for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
-  trayer --edge bottom --align right --widthtype request --height 28 --SetDockType true \
+  trayer --edge bottom --align right --widthtype request --height 28 --SetDockType true --SetPartialStrut true \
     --transparent false --tint 0x404040 >/dev/null 2>&1 &
   XSESSION_PIDS="$XSESSION_PIDS $!"
   # The notification area is there once trayer has its window.

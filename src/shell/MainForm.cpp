@@ -1,21 +1,34 @@
 #include "shell/MainForm.h"
 
 #include "platform/KeyGrab.h"
-#include "shell/OrganizerBridge.h"
-#include "transfer/FtpAction.h"
-#include "transfer/TerminalService.h"
 #include "settings/AppPaths.h"
 #include "settings/CommandLine.h"
+#include "shell/Banner.h"
+#include "shell/ConfigurePage.h"
+#include "shell/NearTray.h"
+#include "shell/OrganizerBridge.h"
+#include "shell/TransferBridge.h"
+#include "transfer/BatchController.h"
+#include "transfer/FtpAction.h"
+#include "transfer/TerminalService.h"
+#include "transfer/UploadController.h"
+#include "widgets/IndeterminateProgress.h"
 #include "widgets/Pictures.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -35,29 +48,17 @@ void TMainForm::FormCreate()
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowIcon(PixshelfIcon());
-    setFixedSize(376, 448);
-    auto* layout = new QVBoxLayout(this);
-    auto* placeholder = new QLabel(QStringLiteral("Pixshelf"), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    layout->addWidget(placeholder);
+    // A fixed-size dialog-style window: a close box, no minimize or maximize box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+        | Qt::MSWindowsFixedSizeDialogHint);
 
     LoadDocuments();
+    BuildWindow();
+    BuildTray();
 
-    TrayIcon = new QSystemTrayIcon(PixshelfIcon(), this);
-    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    TrayIcon->setToolTip(QStringLiteral("Pixshelf"));
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    ManageMenuItem = PopupMenu->addAction(QStringLiteral("Manage Snapshots"));
-    ManageMenuItem->setObjectName(QStringLiteral("ManageMenuItem"));
-    PopupMenu->setDefaultAction(ManageMenuItem); // drawn bold
-    PopupMenu->addSeparator();
-    ExitMenuItem = PopupMenu->addAction(QStringLiteral("Exit"));
-    ExitMenuItem->setObjectName(QStringLiteral("ExitMenuItem"));
-    TrayIcon->setContextMenu(PopupMenu);
-    connect(ManageMenuItem, &QAction::triggered, this, &TMainForm::ManageMenuItemClick);
-    connect(ExitMenuItem, &QAction::triggered, this, &TMainForm::ExitMenuItemClick);
-    connect(TrayIcon, &QSystemTrayIcon::activated, this, &TMainForm::TrayIconActivated);
+    m_transferHost = std::make_unique<TTransferBridge>(*this);
+    Upload = std::make_unique<TUploadController>(*m_transferHost, *Catalog);
+    Batches = std::make_unique<TBatchController>(*m_transferHost, *Catalog);
 
     // Become the target of the Print Screen trigger; its key-up arrives as a queued request.
     if (TKeyGrab* hook = PrintScreenHook()) {
@@ -88,9 +89,98 @@ void TMainForm::FormCreate()
     WriteLog(QStringLiteral("FormCreate"));
 }
 
+void TMainForm::BuildWindow()
+{
+    const int unit = fontMetrics().averageCharWidth();
+    const auto du = [unit](int designUnits) { return designUnits * unit / 6; };
+
+    Banner = new TBanner(this);
+    BannerBook = new QStackedWidget(this);
+    BannerBook->setObjectName(QStringLiteral("BannerBook"));
+    BannerBook->setMinimumSize(du(360), du(313));
+    // The Organize page's list comes with its own page; until then its place stays empty.
+    OrganizePage = new QWidget(BannerBook);
+    OrganizePage->setObjectName(QStringLiteral("OrganizePage"));
+    ConfigurePage = new TConfigurePage(Settings, BannerBook);
+    BannerBook->addWidget(OrganizePage);
+    BannerBook->addWidget(ConfigurePage);
+    connect(Banner, &TBanner::ItemChanged, BannerBook, &QStackedWidget::setCurrentIndex);
+    connect(Banner->FeedbackLabel, &QPushButton::clicked, this,
+        [] { QDesktopServices::openUrl(QUrl(FeedbackAddress())); });
+    connect(Banner->VersionLabel, &QPushButton::clicked, this,
+        [] { QDesktopServices::openUrl(QUrl(VersionAddress())); });
+    connect(ConfigurePage, &TConfigurePage::StatusCleared, this,
+        [this] { SetProgress(TTransferProgress::None, QString()); });
+    connect(ConfigurePage, &TConfigurePage::FtpOptionsRequested, this, &TMainForm::FtpOptions);
+    connect(ConfigurePage, &TConfigurePage::SaveFailed, this, &TMainForm::ReportSaveFailure);
+
+    Bar = new QFrame(this);
+    Bar->setObjectName(QStringLiteral("Bar"));
+    Bar->setFrameShape(QFrame::StyledPanel);
+    Progress = new TIndeterminateProgress(Bar);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    OKButton = new QPushButton(QStringLiteral("OK"), Bar);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), Bar);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    for (QPushButton* button : { OKButton, CancelButton })
+        button->setMinimumSize(du(75), du(25));
+    connect(OKButton, &QPushButton::clicked, this, &TMainForm::OKButtonClick);
+    connect(CancelButton, &QPushButton::clicked, this, &TMainForm::CancelButtonClick);
+
+    auto* barRow = new QHBoxLayout(Bar);
+    barRow->setContentsMargins(du(8), du(6), du(8), du(7));
+    barRow->setSpacing(du(4));
+    barRow->addWidget(Progress, 1);
+    barRow->addWidget(OKButton);
+    barRow->addWidget(CancelButton);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(Banner);
+    auto* book = new QVBoxLayout;
+    book->setContentsMargins(du(8), du(8), du(8), du(8));
+    book->addWidget(BannerBook);
+    column->addLayout(book, 1);
+    column->addWidget(Bar);
+    setFixedSize(sizeHint());
+
+    TipTimer = new QTimer(this);
+    TipTimer->setObjectName(QStringLiteral("TipTimer"));
+    TipTimer->setInterval(3500);
+    connect(TipTimer, &QTimer::timeout, this, &TMainForm::TipTimerTimer);
+    TipTimer->start();
+    SetProgress(TTransferProgress::None, QString());
+}
+
+void TMainForm::BuildTray()
+{
+    TrayIcon = new QSystemTrayIcon(PixshelfIcon(), this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setToolTip(QStringLiteral("Pixshelf"));
+    PopupMenu = new QMenu(this);
+    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    ManageMenuItem = PopupMenu->addAction(QStringLiteral("Manage Snapshots"));
+    ManageMenuItem->setObjectName(QStringLiteral("ManageMenuItem"));
+    PopupMenu->setDefaultAction(ManageMenuItem); // drawn bold
+    PopupMenu->addSeparator();
+    ExitMenuItem = PopupMenu->addAction(QStringLiteral("Exit"));
+    ExitMenuItem->setObjectName(QStringLiteral("ExitMenuItem"));
+    TrayIcon->setContextMenu(PopupMenu);
+    connect(ManageMenuItem, &QAction::triggered, this, &TMainForm::ManageMenuItemClick);
+    connect(ExitMenuItem, &QAction::triggered, this, &TMainForm::ExitMenuItemClick);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, &TMainForm::TrayIconActivated);
+}
+
 void TMainForm::FormDestroy()
 {
     SetHotkey(false);
+    // Runs still going stop at their next check; waiting for them keeps what they stored.
+    CancelTransfers();
+    Upload.reset();
+    Batches.reset();
     Terminal.reset(); // waits for forwarded runs (canceled when the session ends); each is saved and answered
     SaveDocuments();
     // Remote deletes and renames started by the item commands get a moment to finish.
@@ -149,11 +239,19 @@ void TMainForm::ShowNotices()
 
 bool TMainForm::AnyTransferBusy() const
 {
-    return Terminal && Terminal->Busy(); // forwarded runs count as transfers
+    // Forwarded terminal runs count as transfers.
+    return (Upload && Upload->Upload.Busy()) || (Batches && Batches->Busy()) || (Terminal && Terminal->Busy());
 }
 
 void TMainForm::CancelTransfers()
 {
+    if (Upload)
+        Upload->Upload.Cancel();
+    if (Batches) {
+        Batches->FtpImport.Cancel();
+        Batches->DiskImport.Cancel();
+        Batches->Synchronize.Cancel();
+    }
     if (Terminal)
         Terminal->Cancel();
 }
@@ -185,31 +283,98 @@ void TMainForm::ShowBalloon(int kind, const QString& title, const QString& text)
 void TMainForm::ShowNearTray()
 {
     if (isHidden()) {
-        const QRect tray = TrayIcon->geometry();
-        if (tray.isValid()) {
-            // Next to the icon, inside the screen it is on.
-            const QRect area = screen()->availableGeometry();
-            QPoint corner(tray.right() - width() - 8, tray.top() - height() - 8);
-            corner.setX(qBound(area.left(), corner.x(), area.right() - width()));
-            corner.setY(qBound(area.top(), corner.y(), area.bottom() - height()));
-            move(corner);
-        }
+        PlaceNearTray();
+        // The window manager's frame is known only once it framed the window: the first time,
+        // the window is placed again when the frame arrives (moveEvent).
+        m_placeWithFrame = frameGeometry().size() == size();
         show();
     }
     raise();
     activateWindow();
 }
 
+void TMainForm::PlaceNearTray()
+{
+    QScreen* screen = this->screen();
+    const QRect icon = TrayIcon->geometry();
+    if (QScreen* iconScreen = QGuiApplication::screenAt(icon.center()))
+        screen = iconScreen;
+    const std::optional<TPanel> panel = PanelFromTrayIcon(icon, screen->geometry(), screen->availableGeometry());
+    if (!panel)
+        return;
+    const QPoint corner = NearTrayPosition(*panel, frameGeometry().size(), screen->availableGeometry());
+    WriteLog(QStringLiteral("Near the tray: icon %1,%2 %3x%4, work area %5,%6 %7x%8, window at %9,%10")
+                 .arg(icon.x()).arg(icon.y()).arg(icon.width()).arg(icon.height())
+                 .arg(screen->availableGeometry().x()).arg(screen->availableGeometry().y())
+                 .arg(screen->availableGeometry().width()).arg(screen->availableGeometry().height())
+                 .arg(corner.x()).arg(corner.y()));
+    move(corner);
+}
+
 void TMainForm::ShowStatus(const QString& text)
 {
-    // The status line comes with the window's pages; until then the text shows as the tray
-    // icon's tooltip for the same 3.5 seconds.
+    TipTimer->stop();
     StatusText = text;
-    TrayIcon->setToolTip(text);
-    QTimer::singleShot(3500, this, [this, text] {
-        if (StatusText == text)
-            TrayIcon->setToolTip(QStringLiteral("Pixshelf"));
-    });
+    SetProgress(TTransferProgress::None, text);
+    TipTimer->start();
+}
+
+void TMainForm::TipTimerTimer()
+{
+    TipTimer->stop();
+    if (ProgressText() == StatusText)
+        SetProgress(TTransferProgress::None, QString());
+}
+
+void TMainForm::SetProgress(TTransferProgress status, const QString& text)
+{
+    static const TProgressStatus states[] = { psNone, psReady, psBusy, psError };
+    Progress->SetStatus(states[int(status)]);
+    Progress->SetCaption(text);
+}
+
+void TMainForm::SetProgressText(const QString& text)
+{
+    Progress->SetCaption(text);
+}
+
+QString TMainForm::ProgressText() const
+{
+    return Progress->Caption();
+}
+
+TTransferProgress TMainForm::ProgressStatus() const
+{
+    switch (Progress->Status()) {
+    case psReady: return TTransferProgress::Ready;
+    case psBusy: return TTransferProgress::Busy;
+    case psError: return TTransferProgress::Error;
+    default: return TTransferProgress::None;
+    }
+}
+
+void TMainForm::ReportSaveFailure(const QString& text)
+{
+    const QString message = QStringLiteral("The settings could not be saved: ") + text;
+    WriteLog(message);
+    if (isVisible())
+        SetProgress(TTransferProgress::Error, message);
+    else
+        ShowBalloon(bkError, QStringLiteral("Pixshelf"), message);
+}
+
+bool TMainForm::EditFtpSettings(bool showSynchronize, bool& synchronize)
+{
+    (void)showSynchronize;
+    synchronize = false;
+    return false;
+}
+
+void TMainForm::FtpOptions()
+{
+    bool synchronize = true;
+    if (EditFtpSettings(true, synchronize) && synchronize)
+        Batches->StartSynchronize();
 }
 
 void TMainForm::PostCapture()
@@ -267,6 +432,15 @@ void TMainForm::closeEvent(QCloseEvent* event)
     Closing = true;
 }
 
+void TMainForm::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_placeWithFrame && isVisible() && frameGeometry().size() != size()) {
+        m_placeWithFrame = false;
+        PlaceNearTray();
+    }
+}
+
 void TMainForm::showEvent(QShowEvent* event)
 {
     Closing = false;
@@ -283,7 +457,7 @@ void TMainForm::TrayIconActivated(QSystemTrayIcon::ActivationReason reason)
 
 void TMainForm::ManageMenuItemClick()
 {
-    // The "Organize" page is selected here once the pages exist.
+    Banner->SetItemIndex(0);
     ShowNearTray();
 }
 
@@ -291,5 +465,28 @@ void TMainForm::ExitMenuItemClick()
 {
     Closing = !AnyTransferBusy();
     CancelTransfers();
+    close();
+}
+
+void TMainForm::OKButtonClick()
+{
+    Closing = false;
+    try {
+        SaveSettings(Settings);
+    } catch (const std::exception& error) {
+        // The window stays, with the changes, so the user sees what happened.
+        ReportSaveFailure(QString::fromUtf8(error.what()));
+        return;
+    }
+    close();
+}
+
+void TMainForm::CancelButtonClick()
+{
+    if (Batches->Cancel())
+        return;
+    Closing = false;
+    LoadSettings(Settings); // throws away the changes made on the configure page
+    ConfigurePage->LoadFromState();
     close();
 }

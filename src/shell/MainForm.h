@@ -2,6 +2,7 @@
 
 #include "catalog/Catalog.h"
 #include "settings/SettingsDocument.h"
+#include "transfer/TransferWindow.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -11,14 +12,25 @@
 #include <memory>
 
 class QAction;
+class QFrame;
 class QMenu;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class TBanner;
+class TBatchController;
+class TConfigurePage;
+class TIndeterminateProgress;
 class TKeyGrab;
 class TOrganizerBridge;
 class TTerminalService;
+class TTransferBridge;
+class TUploadController;
 
-// The program's hub: created hidden with its tray icon, closed for real only by "Exit" or the
-// end of the session, and saved on the way out. Its handlers stay thin; the work lives in the
-// subsystems they call.
+// The program's hub: created hidden with its tray icon, shown beside the notification area,
+// hidden by its close box, OK and Cancel, closed for real only by "Exit" or the end of the
+// session, and saved on the way out. Its handlers stay thin; the pages, the transfers and the
+// documents do the work.
 class TMainForm : public QWidget
 {
     Q_OBJECT
@@ -38,6 +50,15 @@ public:
     // A short confirmation for the status line; it clears itself after 3.5 seconds.
     void ShowStatus(const QString& text);
     QString StatusText;
+    // The status line.
+    void SetProgress(TTransferProgress status, const QString& text);
+    void SetProgressText(const QString& text);
+    QString ProgressText() const;
+    TTransferProgress ProgressStatus() const;
+
+    // The FTP settings dialog on the current settings; on OK they are replaced and saved.
+    // synchronize: in, whether the box is offered; out, whether it was ticked.
+    bool EditFtpSettings(bool showSynchronize, bool& synchronize);
 
     // WM_CAPTURE: asks for one capture from the event loop, never from inside the caller.
     void PostCapture();
@@ -48,6 +69,7 @@ public:
     void TellPrintScreenUnavailable(bool takenByAnother);
 
     int CaptureRequestCount() const { return m_captureRequests; }
+    bool AnyTransferBusy() const;
 
     // The settings document and the live values of the configure page.
     TSettingsState Settings;
@@ -55,7 +77,19 @@ public:
     std::unique_ptr<TCatalog> Catalog;
     // Batches handed over by later starts ("-add", "-upload", "-sync"), run against Catalog.
     std::unique_ptr<TTerminalService> Terminal;
+    // The upload of the last capture with its retry, and the drop batches and synchronize.
+    std::unique_ptr<TUploadController> Upload;
+    std::unique_ptr<TBatchController> Batches;
 
+    TBanner* Banner = nullptr;
+    QStackedWidget* BannerBook = nullptr;
+    QWidget* OrganizePage = nullptr;
+    TConfigurePage* ConfigurePage = nullptr;
+    QFrame* Bar = nullptr;
+    TIndeterminateProgress* Progress = nullptr;
+    QPushButton* OKButton = nullptr;
+    QPushButton* CancelButton = nullptr;
+    QTimer* TipTimer = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* ManageMenuItem = nullptr;
@@ -68,10 +102,13 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void FormCreate();
     void FormDestroy();
+    void BuildWindow();
+    void BuildTray();
     // Creation step: the settings document and the catalog are read here. What the user must
     // learn about them (a damaged file set aside) waits in m_notices for the tray icon.
     void LoadDocuments();
@@ -79,17 +116,25 @@ private:
     // does not keep the other document from being saved.
     void SaveDocuments();
     void ShowNotices();
-    bool AnyTransferBusy() const;
     void CancelTransfers();
+    // A save while the window runs failed: said in the status line, or a balloon when hidden.
+    void ReportSaveFailure(const QString& text);
 
     void Capture();
     void TrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void ManageMenuItemClick();
     void ExitMenuItemClick();
+    void OKButtonClick();
+    void CancelButtonClick();
+    void TipTimerTimer();
+    void FtpOptions();
+    void PlaceNearTray();
 
     std::unique_ptr<TOrganizerBridge> m_organizerHost;
+    std::unique_ptr<TTransferBridge> m_transferHost;
     QStringList m_notices;
     QPointer<TKeyGrab> m_hotkey;
+    bool m_placeWithFrame = false; // placed before the window manager framed the window
     bool m_captureTarget = false; // the Print Screen trigger posts to this window
     bool m_toldPrintUnavailable = false;
     int m_captureRequests = 0;

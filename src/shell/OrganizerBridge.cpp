@@ -3,6 +3,7 @@
 #include "output/Clipboard.h"
 #include "shell/MainForm.h"
 #include "transfer/FtpAction.h"
+#include "widgets/MessageForm.h"
 
 bool TOrganizerBridge::WarnOnDelete()
 {
@@ -12,6 +13,11 @@ bool TOrganizerBridge::WarnOnDelete()
 QString TOrganizerBridge::DiskFolder()
 {
     return m_form.Settings.DiskFolder;
+}
+
+int TOrganizerBridge::AskDelete(const QString& caption, const QString& text)
+{
+    return MessageDialog(caption, text, mkTrash, 0, mbYesNo, &m_form);
 }
 
 TFtpStorage TOrganizerBridge::FtpStorage()

@@ -16,6 +16,8 @@ public:
 
     bool WarnOnDelete() override;
     QString DiskFolder() override;
+    // Yes and No with the "Trash" picture.
+    int AskDelete(const QString& caption, const QString& text) override;
     TFtpStorage FtpStorage() override;
     bool CopyImageFileToClipboard(const QString& path) override;
     bool CopyLink(const QString& url) override;

@@ -1,6 +1,7 @@
 // The main of every test program. PIXSHELF_TEST_APP selects the application object the tests
 // need: 0 a QCoreApplication, 1 a QGuiApplication on the offscreen platform, 2 a QApplication
-// on a private X server with a window manager (started here, stopped at the end).
+// on a private X server with a window manager (started here, stopped at the end), 3 the same
+// with a notification area.
 #include "XSession.h"
 
 #include <QApplication>
@@ -27,7 +28,9 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication app(argc, argv);
 #else
-    auto session = std::make_unique<XSession>();
+    XSession::Options options;
+    options.notificationArea = PIXSHELF_TEST_APP == 3;
+    auto session = std::make_unique<XSession>(options);
     if (!session->isRunning()) {
         fprintf(stderr, "no private X server: %s\n", qPrintable(session->errorText()));
         return 1;

@@ -16,13 +16,13 @@ XSession::XSession()
 
 XSession::XSession(const Options& options)
 {
-    if (startServer(options) && options.windowManager)
-        startWindowManager(options);
+    if (startServer(options) && options.windowManager && startWindowManager(options) && options.notificationArea)
+        startNotificationArea();
 }
 
 XSession::~XSession()
 {
-    for (auto* process : {m_windowManager.get(), m_server.get()}) {
+    for (auto* process : {m_notificationArea.get(), m_windowManager.get(), m_server.get()}) {
         if (process && process->state() != QProcess::NotRunning) {
             process->terminate();
             if (!process->waitForFinished(3000)) {
@@ -107,6 +107,36 @@ bool XSession::startWindowManager(const Options& options)
         QThread::msleep(50);
     }
     m_error = QStringLiteral("openbox did not take the screen");
+    return false;
+}
+
+bool XSession::startNotificationArea()
+{
+    m_notificationArea = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    m_notificationArea->setProcessEnvironment(env);
+    m_notificationArea->setStandardOutputFile(QProcess::nullDevice());
+    m_notificationArea->setStandardErrorFile(QProcess::nullDevice());
+    m_notificationArea->start(QStringLiteral("trayer"),
+                              {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                               QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                               QStringLiteral("--height"), QStringLiteral("28"), QStringLiteral("--SetDockType"),
+                               QStringLiteral("true"), QStringLiteral("--SetPartialStrut"), QStringLiteral("true"),
+                               QStringLiteral("--transparent"), QStringLiteral("false"), QStringLiteral("--tint"),
+                               QStringLiteral("0x404040")});
+    if (!m_notificationArea->waitForStarted(5000)) {
+        m_error = QStringLiteral("trayer did not start");
+        return false;
+    }
+    // The notification area is there once its manager selection has an owner.
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray tree = run(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        if (tree.contains("\"panel\": (\"panel\" \"trayer\")"))
+            return true;
+        QThread::msleep(50);
+    }
+    m_error = QStringLiteral("trayer did not start its panel");
     return false;
 }
 

@@ -9,7 +9,8 @@
 // A private X server for one test program: Xvfb on a free display number, optionally with
 // openbox as window manager. Openbox's stock configuration binds Print (and Alt+Print) to a
 // screenshot tool; unless keepPrintBindings is set, it runs with a copy of that configuration
-// without those two bindings, so the program under test can grab the key.
+// without those two bindings, so the program under test can grab the key. With
+// notificationArea, trayer gives the session a notification area for tray icons.
 class XSession
 {
 public:
@@ -19,6 +20,8 @@ public:
         int height = 1024;
         bool windowManager = true;
         bool keepPrintBindings = false;
+        // A notification area (trayer) docked at the bottom right, reserving its strip.
+        bool notificationArea = false;
     };
 
     XSession();
@@ -41,10 +44,12 @@ public:
 private:
     bool startServer(const Options& options);
     bool startWindowManager(const Options& options);
+    bool startNotificationArea();
 
     QString m_display;
     QString m_error;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_windowManager;
+    std::unique_ptr<QProcess> m_notificationArea;
 };
