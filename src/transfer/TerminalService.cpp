@@ -125,15 +125,18 @@ void TTerminalService::Cancel()
 {
     for (const auto& run : m_runs)
         run->Cancel();
-    for (TRequest& request : m_waiting)
-        request.reply->Finish(RemoteTakeOverCode);
-    m_waiting.clear();
+    HandBackWaiting();
 }
 
 void TTerminalService::Finish()
 {
     for (const auto& run : m_runs)
         run->WaitWhileBusy();
+    HandBackWaiting();
+}
+
+void TTerminalService::HandBackWaiting()
+{
     for (TRequest& request : m_waiting)
         request.reply->Finish(RemoteTakeOverCode);
     m_waiting.clear();

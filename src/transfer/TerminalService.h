@@ -53,6 +53,7 @@ private:
     void Ended(TTerminalRun* run, TTerminalOutcome outcome, const std::shared_ptr<TRemoteReply>& reply);
     void Answer(const TTerminalOutcome& outcome, TRemoteReply& reply) const;
     void Later(std::function<void()> step);
+    void HandBackWaiting();
 
     TCatalog& m_catalog;
     std::function<TSettingsState()> m_settings;

@@ -267,7 +267,7 @@ TEST(TerminalBatch, SignalsStopAWindowlessRunBetweenFiles)
 TEST(TerminalBatch, AWindowlessRunServesLaterStarts)
 {
     TempHome home;
-    const QStringList files = MakeManyPictures(home.filePath(QStringLiteral("in")), 40);
+    const QStringList files = MakeManyPictures(home.filePath(QStringLiteral("in")), 300);
     const QString later = MakePicture(home.path(), QStringLiteral("later.png"));
     TProgram first(QStringList{QStringLiteral("-add")} + files);
     ASSERT_TRUE(WaitUntil([] { return !StoredFiles().isEmpty(); }));
