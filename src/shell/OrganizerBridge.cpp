@@ -3,7 +3,66 @@
 #include "output/Clipboard.h"
 #include "shell/MainForm.h"
 #include "transfer/FtpAction.h"
+#include "widgets/EmbedDrawList.h"
 #include "widgets/MessageForm.h"
+
+void TListControlHost::SetList(TEmbedDrawList* list)
+{
+    const int count = TOrganizerHost::RowCount();
+    const int current = TOrganizerHost::CurrentRow();
+    const int top = TOrganizerHost::TopRow();
+    m_list = list;
+    if (!list)
+        return;
+    list->SetRowCount(count);
+    list->SetCurrentRow(current);
+    list->SetTopRow(top);
+}
+
+int TListControlHost::RowCount()
+{
+    return m_list ? m_list->RowCount() : TOrganizerHost::RowCount();
+}
+
+void TListControlHost::SetRowCount(int count)
+{
+    if (m_list)
+        m_list->SetRowCount(count);
+    else
+        TOrganizerHost::SetRowCount(count);
+}
+
+int TListControlHost::CurrentRow()
+{
+    return m_list ? m_list->CurrentRow() : TOrganizerHost::CurrentRow();
+}
+
+void TListControlHost::SetCurrentRow(int row)
+{
+    if (m_list)
+        m_list->SetCurrentRow(row);
+    else
+        TOrganizerHost::SetCurrentRow(row);
+}
+
+int TListControlHost::TopRow()
+{
+    return m_list ? m_list->TopRow() : TOrganizerHost::TopRow();
+}
+
+void TListControlHost::SetTopRow(int row)
+{
+    if (m_list)
+        m_list->SetTopRow(row);
+    else
+        TOrganizerHost::SetTopRow(row);
+}
+
+void TListControlHost::Repaint()
+{
+    if (m_list)
+        m_list->Invalidate();
+}
 
 bool TOrganizerBridge::WarnOnDelete()
 {

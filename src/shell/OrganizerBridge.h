@@ -2,11 +2,34 @@
 
 #include "catalog/OrganizerHost.h"
 
+#include <QPointer>
+
+class TEmbedDrawList;
 class TMainForm;
+
+// The organizer's list control for the catalog: row count, current row, top row and repaint
+// go to the Organize page's list once it is set; until then the defaults keep them, and the
+// list takes that state over.
+class TListControlHost : public TOrganizerHost
+{
+public:
+    void SetList(TEmbedDrawList* list);
+
+    int RowCount() override;
+    void SetRowCount(int count) override;
+    int CurrentRow() override;
+    void SetCurrentRow(int row) override;
+    int TopRow() override;
+    void SetTopRow(int row) override;
+    void Repaint() override;
+
+private:
+    QPointer<TEmbedDrawList> m_list;
+};
 
 // What the catalog asks of the window, answered from the main window's live settings and
 // the platform's clipboard.
-class TOrganizerBridge : public TOrganizerHost
+class TOrganizerBridge : public TListControlHost
 {
 public:
     explicit TOrganizerBridge(TMainForm& form)

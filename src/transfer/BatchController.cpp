@@ -101,7 +101,9 @@ void TBatchController::Record(const TFtpBatch& batch, const QString& source, con
     values.Size = batch.File.Size;
     values.Width = batch.Width;
     values.Height = batch.Height;
-    m_catalog.RecordTransferredFile(values, tagsForNew);
+    const ISnapItemPtr item = m_catalog.RecordTransferredFile(values, tagsForNew);
+    if (item && OnRecorded)
+        OnRecorded(item);
 }
 
 void TBatchController::BatchStatus(TFtpAction& sender, TFtpStatus status, bool succeeded)
@@ -135,6 +137,8 @@ void TBatchController::BatchComplete(TFtpAction& sender)
         m_window.ShowBalloon(Title, text, ok ? bkInformation : bkError);
     }
     m_catalog.Refresh();
+    if (OnFinished)
+        OnFinished();
 }
 
 void TBatchController::SynchronizeStatus(TFtpStatus status, bool succeeded)
@@ -163,4 +167,6 @@ void TBatchController::SynchronizeComplete()
             m_window.ShowBalloon(Title, text, bkInformation);
     }
     m_catalog.Refresh();
+    if (OnFinished)
+        OnFinished();
 }

@@ -6,6 +6,10 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class ISnapItem;
 class TCatalog;
 
 // The capture settings a batch applies to every file, read from the configure page at start.
@@ -44,6 +48,11 @@ public:
     // The Cancel button: synchronize first, then a running batch. False when nothing runs.
     bool Cancel();
     bool Busy() const { return FtpImport.Busy() || DiskImport.Busy() || Synchronize.Busy(); }
+
+    // For the window's list: a file of a run was recorded, and a run ended (after the view was
+    // refreshed).
+    std::function<void(const std::shared_ptr<ISnapItem>& item)> OnRecorded;
+    std::function<void()> OnFinished;
 
 private:
     void BatchStatus(TFtpAction& sender, TFtpStatus status, bool succeeded);
