@@ -101,11 +101,16 @@ TOrganizePage::TOrganizePage(
     connect(List, &TEmbedDrawList::DblClick, this, [this] { Activate(); });
     connect(List, &TEmbedDrawList::RowWidthChanged, this, [this] { UpdateLayout(); });
     connect(List, &TEmbedDrawList::FilesDropped, this, &TOrganizePage::FilesDropped);
+    // Scrolling ends an edit, and so does a new view (a capture recorded meanwhile): the editor
+    // would be left over another row. The edit goes to the record it was opened on.
     connect(List, &TEmbedDrawList::Scrolled, this, [this] {
-        // Scrolling ends an edit: the editor would leave its row behind.
         if (List->EditorShown())
             EndEdit();
         KeepThumbnailsOnScreen();
+    });
+    connect(List, &TEmbedDrawList::RowCountChanged, this, [this] {
+        if (List->EditorShown())
+            EndEdit();
     });
     connect(&m_thumbnails, &TThumbnailLoader::Loaded, List->viewport(), qOverload<>(&QWidget::update));
     connect(FindEdit, &QLineEdit::textChanged, this, &TOrganizePage::FindEditChange);
@@ -355,8 +360,8 @@ void TOrganizePage::EndEdit()
 void TOrganizePage::CommitEdit()
 {
     List->HideEditor();
-    // The view may have been refreshed while the editor was open (a capture recorded
-    // meanwhile): the edit goes to the record that was opened, wherever it is now.
+    // The view may have changed under the editor: the edit goes to the record that was
+    // opened, wherever it is now, and to none when it is gone.
     const ISnapItemPtr edited = std::exchange(m_edited, nullptr);
     if (m_catalog.EditIndex < 0 || ItemAt(m_catalog.EditIndex) != edited)
         m_catalog.EditIndex = edited ? m_catalog.VisibleItems.IndexOf(edited) : -1;

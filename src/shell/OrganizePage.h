@@ -61,6 +61,7 @@ public:
     // destination, then the batch.
     void FilesDropped(const QStringList& paths);
     TThumbnailLoader& Thumbnails() { return m_thumbnails; }
+    const TRowLayout& RowLayout() const { return m_paint.Layout; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -52,6 +52,7 @@ void TEmbedDrawList::SetRowCount(int count)
     SetCurrent(current);
     NotifyEmbedDrawListRows(this);
     viewport()->update();
+    emit RowCountChanged(count);
 }
 
 void TEmbedDrawList::SetCurrentRow(int row)

@@ -101,6 +101,8 @@ signals:
     // A printable character the list did not use.
     void KeyPress(QChar character);
     void CurrentRowChanged(int row);
+    // SetRowCount ran: the rows now show other items.
+    void RowCountChanged(int count);
     void RowWidthChanged(int width);
     // After the drop has ended, so that a question asked here does not hold up the source.
     void FilesDropped(const QStringList& paths);
