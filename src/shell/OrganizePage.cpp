@@ -180,6 +180,7 @@ void TOrganizePage::DrawItem(QPainter* painter, int row, const QRect& rect, cons
     }
     const TSnapValues& values = item->Self()->Values;
     m_paint.Now = QDateTime::currentDateTime();
+    m_paint.UsePictures(painter->device()->devicePixelRatioF());
     DrawOrganizerRow(*painter, rect, state, values,
         m_thumbnails.Picture(item, m_catalog.ThumbnailPath(values.Name)), m_paint);
 }

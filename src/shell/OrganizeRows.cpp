@@ -1,31 +1,17 @@
 #include "shell/OrganizeRows.h"
 
+#include "widgets/Pictures.h"
+
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
 
 #include <cmath>
-#include <map>
 
 namespace {
 
 constexpr int IconSize = 16;
-
-// A picture drawn in 16 by 16 design units at the given device-pixel ratio, so that it stays
-// crisp on a doubled screen.
-template <class Draw> QPixmap Picture(qreal ratio, Draw&& draw)
-{
-    const int side = int(std::ceil(IconSize * ratio));
-    QPixmap pixmap(side, side);
-    pixmap.fill(Qt::transparent);
-    pixmap.setDevicePixelRatio(ratio);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    draw(painter);
-    return pixmap;
-}
 
 void DrawText(QPainter& painter, const QRect& rect, const QString& text)
 {
@@ -41,62 +27,20 @@ QColor BlendColor(const QColor& over, const QColor& under, double opacity)
     return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
 }
 
+void TRowPaint::UsePictures(qreal ratio)
+{
+    if (ratio == Ratio)
+        return;
+    Ratio = ratio;
+    SourceIcons[0] = SourcePicture(TSourcePicture::Disk, ratio);
+    SourceIcons[1] = SourcePicture(TSourcePicture::Ftp, ratio);
+    for (const TButtonState state : { TButtonState::Normal, TButtonState::Hot, TButtonState::Pressed })
+        DeleteIcons[int(state)] = DeleteButtonPicture(state, ratio);
+}
+
 QSize DeleteButtonSize()
 {
     return QSize(IconSize, IconSize);
-}
-
-QPixmap DeleteButtonPicture(TRegionState state, qreal ratio)
-{
-    // Drawn once per state and ratio: rows ask for them on every paint.
-    static std::map<std::pair<int, qreal>, QPixmap> made;
-    QPixmap& cached = made[{ int(state), ratio }];
-    if (cached.isNull())
-        cached = Picture(ratio, [state](QPainter& painter) {
-        const QColor fill = state == TRegionState::Normal ? QColor(0x8a, 0x8a, 0x8a)
-            : state == TRegionState::Hot                  ? QColor(0xd9, 0x3a, 0x2b)
-                                                          : QColor(0x9c, 0x20, 0x16);
-        const qreal shift = state == TRegionState::Pressed ? 0.5 : 0;
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawEllipse(QRectF(1 + shift, 1 + shift, 14, 14));
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(QPointF(5.5 + shift, 5.5 + shift), QPointF(10.5 + shift, 10.5 + shift));
-        painter.drawLine(QPointF(10.5 + shift, 5.5 + shift), QPointF(5.5 + shift, 10.5 + shift));
-    });
-    return cached;
-}
-
-QPixmap SourcePicture(TSourceKind source, qreal ratio)
-{
-    static std::map<std::pair<bool, qreal>, QPixmap> made;
-    const bool ftp = source == TSourceKind::Ftp;
-    QPixmap& cached = made[{ ftp, ratio }];
-    if (!cached.isNull())
-        return cached;
-    if (ftp)
-        return cached = Picture(ratio, [](QPainter& painter) {
-            // A globe: the site the capture went to.
-            painter.setPen(QPen(QColor(0x1f, 0x5f, 0xa8), 1.2));
-            painter.setBrush(QColor(0xcf, 0xe6, 0xfb));
-            painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(QRectF(5, 1.5, 6, 13));
-            painter.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
-            painter.drawLine(QPointF(2.8, 4.8), QPointF(13.2, 4.8));
-            painter.drawLine(QPointF(2.8, 11.2), QPointF(13.2, 11.2));
-        });
-    return cached = Picture(ratio, [](QPainter& painter) {
-        // A drive: the capture lies in the disk folder.
-        painter.setPen(QPen(QColor(0x55, 0x5b, 0x63), 1));
-        painter.setBrush(QColor(0xd8, 0xdc, 0xe0));
-        painter.drawRoundedRect(QRectF(1.5, 4.5, 13, 8), 1.5, 1.5);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x3c, 0xb0, 0x43));
-        painter.drawEllipse(QRectF(11, 9.5, 2, 2));
-        painter.setBrush(QColor(0x8c, 0x93, 0x9b));
-        painter.drawRect(QRectF(3.5, 10, 5, 1));
-    });
 }
 
 void DrawOrganizerRow(QPainter& painter, const QRect& rect, const TRowState& state, const TSnapValues& values,
@@ -135,7 +79,7 @@ void DrawOrganizerRow(QPainter& painter, const QRect& rect, const TRowState& sta
     };
     const QRect first = line(0, 20);
     painter.drawPixmap(QPoint(left, first.top() + (layout.LineHeight - IconSize) / 2),
-        SourcePicture(values.SourceKind, painter.device()->devicePixelRatioF()));
+        paint.SourceIcons[values.SourceKind == TSourceKind::Ftp ? 1 : 0]);
     painter.setPen(text);
     painter.setFont(paint.NameFont);
     DrawText(painter, first, ShownName(values.Name));
@@ -152,7 +96,7 @@ void DrawOrganizerRegion(
     const QPalette& palette = paint.Palette;
     switch (region) {
     case 0: {
-        const QPixmap picture = DeleteButtonPicture(state, painter.device()->devicePixelRatioF());
+        const QPixmap& picture = paint.DeleteIcons[int(state)];
         if (state == TRegionState::Normal)
             painter.setOpacity(208 / 255.0);
         painter.drawPixmap(rect.topLeft(), picture);

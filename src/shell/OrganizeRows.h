@@ -23,6 +23,13 @@ struct TRowPaint
     QFont NameFont; // line 1
     QDateTime Now; // for "Today" and "Yesterday"
     const QWidget* Widget = nullptr; // for the style's push button
+
+    // The source icons (disk, ftp) and the delete button (normal, hot, pressed), made once for
+    // the device-pixel ratio drawn at: every row on screen draws them on every paint.
+    QPixmap SourceIcons[2];
+    QPixmap DeleteIcons[3];
+    qreal Ratio = 0;
+    void UsePictures(qreal ratio);
 };
 
 // The row: background, thumbnail (a null picture: still loading) and the four text lines.
@@ -33,10 +40,7 @@ void DrawOrganizerRow(QPainter& painter, const QRect& rect, const TRowState& sta
 void DrawOrganizerRegion(
     QPainter& painter, int region, const QRect& rect, TRegionState state, int editedRegion, const TRowPaint& paint);
 
-// The delete button's picture in its three states, and the source icon of a row, for a
-// device-pixel ratio.
-QPixmap DeleteButtonPicture(TRegionState state, qreal ratio);
-QPixmap SourcePicture(TSourceKind source, qreal ratio);
+// The size of the delete button's picture, in design units.
 QSize DeleteButtonSize();
 
 // over laid on under with the given opacity (0 to 1).

@@ -1,6 +1,7 @@
 // Pictures of the Organize page kept for people to look at: a catalog of a few dozen captures,
 // a filter, a batch going on and an edit. Run at scale factor 1 and (QT_SCALE_FACTOR=2) 2.
 #include "OrganizeFixture.h"
+#include "Screenshot.h"
 
 #include <QCryptographicHash>
 #include <QPainterPath>
@@ -57,9 +58,6 @@ protected:
             CaptureLike(i, QSize(64, 64 * full.height() / full.width())).save(Thumbs() + name + ".jpg", "JPEG", 92);
         }
         ShowPage(QSize(400, 360));
-        folder = QStringLiteral(PIXSHELF_BINARY_DIR "/artifacts/organize_page/scale%1/")
-                     .arg(qRound(frame.devicePixelRatioF()));
-        QDir().mkpath(folder);
     }
 
     // Waits for the thumbnails on screen, then keeps the window's picture.
@@ -73,11 +71,8 @@ protected:
             return true;
         }));
         QCoreApplication::processEvents();
-        const QImage shot = frame.grab().toImage();
-        EXPECT_TRUE(shot.save(folder + name + ".png")) << qPrintable(folder + name);
+        EXPECT_TRUE(SaveShot(frame, QStringLiteral("organize_page"), name)) << qPrintable(name);
     }
-
-    QString folder;
 };
 
 TEST_F(Screenshots, OrganizePage)
