@@ -1,11 +1,10 @@
 // The catalog at a hundred thousand records: loading (with every record's normalisation)
 // and saving beside libxml2's own parse and save of the same file, the organizer's refresh
 // for typical find texts, and each sort order.
+#include "CatalogText.h"
 #include "catalog/Catalog.h"
-#include "xml/TextForms.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,43 +13,10 @@
 #include <libxml/tree.h>
 
 #include <memory>
-#include <random>
 
 namespace {
 
 constexpr int RecordCount = 100000;
-
-// A catalog.db as years of use leave it: hashed names, both sources, a few tags per record,
-// some records untagged, dates over three years.
-QByteArray MakeCatalogText()
-{
-    std::mt19937 random(42);
-    const char* tagSets[] = { "new", "red,car", "old", "", "sync", "import,red", "upload", "new,old",
-        "holiday,beach", "work", "", "car" };
-    QString text;
-    text.reserve(RecordCount * 260);
-    text += QStringLiteral("<cache><images>");
-    for (int i = 0; i < RecordCount; ++i) {
-        const QString name
-            = QString::fromLatin1(
-                  QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Md5).toHex())
-            + QStringLiteral(".jpg");
-        const double date = 45000 + std::uniform_real_distribution<double>(0, 1100)(random);
-        text += QStringLiteral("<image><name>") + name + QStringLiteral("</name><source>")
-            + (random() % 5 < 3 ? QStringLiteral("disk") : QStringLiteral("ftp"))
-            + QStringLiteral("</source><date>") + DateTimeToText(std::round(date * 86400) / 86400)
-            + QStringLiteral("</date><size>") + QString::number(20000 + random() % 900000)
-            + QStringLiteral("</size><width>") + QString::number(200 + random() % 1800)
-            + QStringLiteral("</width><height>") + QString::number(150 + random() % 1000)
-            + QStringLiteral("</height><tags>");
-        for (const QString& tag :
-            QString::fromLatin1(tagSets[random() % std::size(tagSets)]).split(u',', Qt::SkipEmptyParts))
-            text += QStringLiteral("<tag>") + tag + QStringLiteral("</tag>");
-        text += QStringLiteral("</tags></image>");
-    }
-    text += QStringLiteral("</images></cache>");
-    return text.toUtf8();
-}
 
 struct Shared
 {
@@ -62,7 +28,7 @@ struct Shared
     {
         path = dir.filePath(QStringLiteral("cache.db"));
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(MakeCatalogText()) < 0)
+        if (!file.open(QIODevice::WriteOnly) || file.write(MakeCatalogText(RecordCount)) < 0)
             qFatal("cannot write the benchmark catalog");
         file.close();
         catalog = std::make_unique<TCatalog>(nullptr, path, dir.filePath(QStringLiteral("Cache/")));

@@ -351,6 +351,12 @@ void TCatalog::Sort()
     m_host->Repaint();
 }
 
+void TCatalog::PrepareFind()
+{
+    m_findIndex.Update(AllItems);
+    m_findIndex.Prepare(m_sortIndex);
+}
+
 void TCatalog::RefreshIfPending()
 {
     if (!RefreshPending)

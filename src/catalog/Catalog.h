@@ -96,6 +96,9 @@ public:
     void Sort();
     // F5: when a refresh is pending, refreshes and keeps the current and top rows.
     void RefreshIfPending();
+    // Brings the find index up to date for the sort order, so that the next find keystroke
+    // only filters; cheap when nothing changed. For idle moments after a change.
+    void PrepareFind();
     // The row the letter jump selects, or -1 (the selection then stays).
     int LetterJump(QChar letter);
 

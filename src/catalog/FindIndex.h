@@ -15,6 +15,8 @@ class TFindIndex
 public:
     // Brings the index up to date with the list; cheap when nothing changed.
     void Update(const TSortInterfaceList<ISnapItem>& items);
+    // Makes the list of every entry in that order now, so that a refresh later only filters.
+    void Prepare(TSortOrder order) const { Order(order); }
     // The items that pass the filter, in the sort order.
     std::vector<ISnapItemPtr> Select(const TFindFilter& filter, TSortOrder order) const;
 

@@ -64,6 +64,9 @@ void TSnapItem::SetTags(const QString& text)
 
 void TSnapItem::SetSourceCache(const QString& source)
 {
+    // Every command reads the source back; only a real change may make the find index stale.
+    if (source == Values.Source)
+        return;
     Values.Source = source;
     Values.SourceKind = SourceKindOf(source);
     ValuesChanged();

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -158,6 +159,16 @@ void TOrganizePage::changeEvent(QEvent* event)
         UpdateLayout();
 }
 
+void TOrganizePage::PrepareFindSoon()
+{
+    if (std::exchange(m_preparePending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_preparePending = false;
+        m_catalog.PrepareFind();
+    });
+}
+
 void TOrganizePage::UpdateLayout()
 {
     const QFontMetrics metrics(List->font());
@@ -181,6 +192,7 @@ void TOrganizePage::DrawItem(QPainter* painter, int row, const QRect& rect, cons
     const TSnapValues& values = item->Self()->Values;
     m_paint.Now = QDateTime::currentDateTime();
     m_paint.UsePictures(painter->device()->devicePixelRatioF());
+    PrepareFindSoon();
     DrawOrganizerRow(*painter, rect, state, values,
         m_thumbnails.Picture(item, m_catalog.ThumbnailPath(values.Name)), m_paint);
 }

@@ -88,6 +88,10 @@ private:
     ISnapItemPtr ItemAt(int row) const;
     QString RowDescription(int row) const;
 
+    // After a paint (every change repaints), the find index is brought up to date while the
+    // user looks, not at the next key in the find box.
+    void PrepareFindSoon();
+
     void RunRecorded(const ISnapItemPtr& item);
     void RunFinished();
 
@@ -100,4 +104,5 @@ private:
     TRowPaint m_paint;
     ISnapItemPtr m_edited; // the record open in the editor
     std::vector<ISnapItemPtr> m_runItems; // recorded by the run going on
+    bool m_preparePending = false;
 };
