@@ -6,6 +6,7 @@
 #include "shell/Banner.h"
 #include "shell/ConfigurePage.h"
 #include "shell/NearTray.h"
+#include "shell/OrganizePage.h"
 #include "shell/OrganizerBridge.h"
 #include "shell/TransferBridge.h"
 #include "transfer/BatchController.h"
@@ -53,12 +54,12 @@ void TMainForm::FormCreate()
         | Qt::MSWindowsFixedSizeDialogHint);
 
     LoadDocuments();
-    BuildWindow();
-    BuildTray();
-
+    // The controllers come before the window: the Organize page runs the drop batches.
     m_transferHost = std::make_unique<TTransferBridge>(*this);
     Upload = std::make_unique<TUploadController>(*m_transferHost, *Catalog);
     Batches = std::make_unique<TBatchController>(*m_transferHost, *Catalog);
+    BuildWindow();
+    BuildTray();
 
     // Become the target of the Print Screen trigger; its key-up arrives as a queued request.
     if (TKeyGrab* hook = PrintScreenHook()) {
@@ -98,9 +99,9 @@ void TMainForm::BuildWindow()
     BannerBook = new QStackedWidget(this);
     BannerBook->setObjectName(QStringLiteral("BannerBook"));
     BannerBook->setMinimumSize(du(360), du(313));
-    // The Organize page's list comes with its own page; until then its place stays empty.
-    OrganizePage = new QWidget(BannerBook);
-    OrganizePage->setObjectName(QStringLiteral("OrganizePage"));
+    m_pageHost = std::make_unique<TOrganizePageBridge>(*this);
+    OrganizePage = new TOrganizePage(*Catalog, *Batches, *m_transferHost, *m_pageHost, BannerBook);
+    m_organizerHost->SetList(OrganizePage->List);
     ConfigurePage = new TConfigurePage(Settings, BannerBook);
     BannerBook->addWidget(OrganizePage);
     BannerBook->addWidget(ConfigurePage);

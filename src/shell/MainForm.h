@@ -22,6 +22,8 @@ class TBatchController;
 class TConfigurePage;
 class TIndeterminateProgress;
 class TKeyGrab;
+class TOrganizePage;
+class TOrganizePageBridge;
 class TOrganizerBridge;
 class TTerminalService;
 class TTransferBridge;
@@ -83,7 +85,7 @@ public:
 
     TBanner* Banner = nullptr;
     QStackedWidget* BannerBook = nullptr;
-    QWidget* OrganizePage = nullptr;
+    TOrganizePage* OrganizePage = nullptr;
     TConfigurePage* ConfigurePage = nullptr;
     QFrame* Bar = nullptr;
     TIndeterminateProgress* Progress = nullptr;
@@ -131,6 +133,7 @@ private:
     void PlaceNearTray();
 
     std::unique_ptr<TOrganizerBridge> m_organizerHost;
+    std::unique_ptr<TOrganizePageBridge> m_pageHost;
     std::unique_ptr<TTransferBridge> m_transferHost;
     QStringList m_notices;
     QPointer<TKeyGrab> m_hotkey;

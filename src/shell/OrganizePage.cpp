@@ -12,7 +12,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -49,6 +51,8 @@ TOrganizePage::TOrganizePage(
     FindEdit = new QLineEdit(this);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
     FindEdit->setClearButtonEnabled(true);
+    for (QToolButton* clear : FindEdit->findChildren<QToolButton*>())
+        clear->setObjectName(QStringLiteral("FindClearButton"));
     FindLabel->setBuddy(FindEdit);
     SortLabel = new QLabel(QStringLiteral("&Sort by:"), this);
     SortLabel->setObjectName(QStringLiteral("SortLabel"));
@@ -119,16 +123,20 @@ TOrganizePage::TOrganizePage(
     FindEdit->installEventFilter(this);
     EmbedEditor->installEventFilter(this);
 
-    m_batches.OnRecorded = [this](const ISnapItemPtr& item) { RunRecorded(item); };
-    m_batches.OnFinished = [this] { RunFinished(); };
+    // Either may go first: the window ends its runs before its pages go.
+    const QPointer<TOrganizePage> page(this);
+    m_batches.OnRecorded = [page](const ISnapItemPtr& item) {
+        if (page)
+            page->RunRecorded(item);
+    };
+    m_batches.OnFinished = [page] {
+        if (page)
+            page->RunFinished();
+    };
     UpdateLayout();
 }
 
-TOrganizePage::~TOrganizePage()
-{
-    m_batches.OnRecorded = nullptr;
-    m_batches.OnFinished = nullptr;
-}
+TOrganizePage::~TOrganizePage() = default;
 
 ISnapItemPtr TOrganizePage::ItemAt(int row) const
 {

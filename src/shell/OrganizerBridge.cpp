@@ -108,3 +108,19 @@ void TOrganizerBridge::RenameRemoteFile(const TFtpStorage& storage, const QStrin
 {
     ::RenameRemoteFile(storage, oldName, newName);
 }
+
+const TSettingsState& TOrganizePageBridge::Settings()
+{
+    return m_form.Settings;
+}
+
+int TOrganizePageBridge::Ask(const QString& caption, const QString& text, int kind)
+{
+    return MessageDialog(caption, text, kind, 0, mbYesNo, &m_form);
+}
+
+void TOrganizePageBridge::BringToFront()
+{
+    m_form.raise();
+    m_form.activateWindow();
+}

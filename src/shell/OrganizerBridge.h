@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/OrganizerHost.h"
+#include "shell/OrganizePage.h"
 
 #include <QPointer>
 
@@ -47,6 +48,24 @@ public:
     void ShowStatus(const QString& text) override;
     void DeleteRemoteFile(const TFtpStorage& storage, const QString& name) override;
     void RenameRemoteFile(const TFtpStorage& storage, const QString& oldName, const QString& newName) override;
+
+private:
+    TMainForm& m_form;
+};
+
+// What the Organize page asks of the main window: its settings, the drop questions through the
+// message dialog, and the window brought to the front.
+class TOrganizePageBridge : public TOrganizePageHost
+{
+public:
+    explicit TOrganizePageBridge(TMainForm& form)
+        : m_form(form)
+    {
+    }
+
+    const TSettingsState& Settings() override;
+    int Ask(const QString& caption, const QString& text, int kind) override;
+    void BringToFront() override;
 
 private:
     TMainForm& m_form;

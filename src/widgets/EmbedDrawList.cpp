@@ -22,6 +22,8 @@ TEmbedDrawList::TEmbedDrawList(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setObjectName(QStringLiteral("EmbedDrawListViewport"));
+    verticalScrollBar()->setObjectName(QStringLiteral("EmbedDrawListScrollBar"));
+    horizontalScrollBar()->setObjectName(QStringLiteral("EmbedDrawListHorizontalScrollBar"));
     UpdateScrollRange();
 }
 
