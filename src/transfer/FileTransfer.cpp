@@ -10,6 +10,7 @@
 #include <curl/curl.h>
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -104,6 +105,7 @@ struct TFileTransfer::TSession
     QByteArray user, password;
     bool passive = true;
     const std::atomic<bool>* interrupt = nullptr;
+    long timeoutSeconds = 0; // for the whole request; 0: none
     long slowestBytesPerSecond = 1024;
     long slowSeconds = 60;
     bool machineListing = true; // until the server refuses MLSD
@@ -146,6 +148,7 @@ struct TFileTransfer::TSession
         curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
         curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 30L);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, timeoutSeconds);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, slowestBytesPerSecond);
         curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, slowSeconds);
         // A cancel is seen here while the transfer goes on, also while it waits for the server.
@@ -366,7 +369,17 @@ bool TFileTransfer::PutFile(const QString& localPath, const QString& remoteName)
     curl_easy_setopt(c, CURLOPT_READFUNCTION, &ReadFromFile);
     curl_easy_setopt(c, CURLOPT_READDATA, &file);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(file.size()));
-    return m_session->Perform() == CURLE_OK;
+    const CURLcode rc = m_session->Perform();
+    if (rc == CURLE_ABORTED_BY_CALLBACK) {
+        // What the interruption cut short must not stand on the site as if it were a capture.
+        // Its removal is not interrupted in turn, but given up when slow.
+        const std::atomic<bool>* interrupt = std::exchange(m_session->interrupt, nullptr);
+        m_session->timeoutSeconds = 5;
+        DeleteFile(remoteName);
+        m_session->timeoutSeconds = 0;
+        m_session->interrupt = interrupt;
+    }
+    return rc == CURLE_OK;
 }
 
 bool TFileTransfer::GetFile(const QString& remoteName, const QString& localPath, bool overwrite)

@@ -180,16 +180,18 @@ TEST(FileTransfer, DirectoriesFilesAndOneLogin)
     EXPECT_EQ(server.loginCount(), 1);
 }
 
-// A server that trickles a byte at a time holds a transfer only as long as the slow window, and
-// a cancel ends it at once; either way no partial file is left.
-TEST(FileTransfer, TricklingServerIsGivenUpAndACancelEndsTheTransfer)
+// A server that trickles holds a transfer only as long as the slow window, and an interruption
+// ends one at once; no partial file is left on either side.
+TEST(FileTransfer, TricklingServerIsGivenUpAndAnInterruptionEndsTheTransfer)
 {
     FtpServer::Options trickle;
     trickle.downloadBytesPerSecond = 1;
+    trickle.uploadBytesPerSecond = 1000;
     FtpServer server(trickle);
     ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
     WriteFile(server.filePath("slow.jpg"), QByteArray(20000, 'x'));
     QTemporaryDir local;
+    WriteFile(local.filePath("up.jpg"), QByteArray(200000, 'y'));
 
     std::atomic<bool> interrupt { false };
     TFileTransfer ftp;
@@ -203,13 +205,22 @@ TEST(FileTransfer, TricklingServerIsGivenUpAndACancelEndsTheTransfer)
     EXPECT_GE(timer.elapsed(), 2500) << "given up by the slow window, not at once";
 
     ftp.SlowSeconds = 600;
-    std::thread canceler([&] {
-        QThread::msleep(1500);
-        interrupt = true;
-    });
+    auto interruptSoon = [&] {
+        interrupt = false;
+        return std::thread([&] {
+            QThread::msleep(1500);
+            interrupt = true;
+        });
+    };
+    std::thread interrupter = interruptSoon();
     EXPECT_FALSE(ftp.GetFile(QStringLiteral("slow.jpg"), local.filePath("slow.jpg"), true));
-    canceler.join();
-    EXPECT_TRUE(QDir(local.path()).isEmpty()) << "no partial file";
+    interrupter.join();
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files), QStringList { "up.jpg" }) << "no partial download";
+
+    interrupter = interruptSoon();
+    EXPECT_FALSE(ftp.PutFile(local.filePath("up.jpg"), QStringLiteral("up.jpg")));
+    interrupter.join();
+    EXPECT_FALSE(QFile::exists(server.filePath("up.jpg"))) << "no partial upload";
 }
 
 TEST(FileTransfer, ListingsInEveryFormat)
