@@ -255,6 +255,30 @@ void Configure(QPainter& p)
     p.drawPath(gear);
 }
 
+void Folder(QPainter& p)
+{
+    const QColor manila(0xf0, 0xb9, 0x3c);
+    QPainterPath back;
+    back.moveTo(4, 12);
+    back.quadTo(4, 9, 7, 9);
+    back.lineTo(18, 9);
+    back.lineTo(22, 13);
+    back.lineTo(41, 13);
+    back.quadTo(44, 13, 44, 16);
+    back.lineTo(44, 38);
+    back.lineTo(4, 38);
+    back.closeSubpath();
+    p.setPen(Rim(manila, 1.5));
+    p.setBrush(manila.darker(108));
+    p.drawPath(back);
+    p.setBrush(Paper);
+    p.setPen(Qt::NoPen);
+    p.drawRect(QRectF(8, 15, 32, 10));
+    p.setPen(Rim(manila, 1.5));
+    p.setBrush(Shade(manila, QRectF(4, 19, 40, 21)));
+    p.drawRoundedRect(QRectF(4, 19, 40, 21), 2.5, 2.5);
+}
+
 void DeleteMark(QPainter& p, const QColor& disc, const QColor& cross, qreal shift)
 {
     p.translate(shift, shift);
@@ -347,6 +371,11 @@ QPixmap BannerBackground(QSize size, qreal ratio)
     p.setPen(QPen(QColor(0xd5, 0xdb, 0xe3), 1));
     p.drawLine(QPointF(0, h - 0.5), QPointF(w, h - 0.5));
     return ToPixmap(std::move(image));
+}
+
+QIcon FolderPicture()
+{
+    return ThemedIcon("folder", Folder);
 }
 
 QIcon TabPicture(TTabPicture tab)

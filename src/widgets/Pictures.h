@@ -34,6 +34,9 @@ QIcon CapturePicture(TCapturePicture kind);
 enum class TStoragePicture { FtpSite, Clipboard, HardDrive };
 QIcon StoragePicture(TStoragePicture kind);
 
+// A folder, for folder trees.
+QIcon FolderPicture();
+
 // The 18 message kinds of the message dialogs, in their order (0 "Warning" .. 17 "Trash"),
 // designed for 48 by 48. A kind outside 0..17 gives the "Application" picture.
 QIcon MessagePicture(int kind);

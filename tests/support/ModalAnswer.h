@@ -1,13 +1,14 @@
 #pragma once
 
 // Answers the next modal dialog the way a user would: once a modal window of type T is up and
-// shown, act runs on it (clicks a button, types, presses a key). For dialogs started with exec()
+// exposed, act runs on it (clicks a button, types, presses a key). For dialogs started with exec()
 // by the code under test.
 
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -17,7 +18,8 @@ void WhenModal(std::function<void(T&)> act)
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+        // Exposed: mapped and laid out, so clicks land where its items are drawn.
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
             return;
         poll->stop();
         poll->deleteLater();
