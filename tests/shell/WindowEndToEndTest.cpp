@@ -1,125 +1,15 @@
 // The real program under a private X server with openbox and a notification area, driven as a
 // user drives it: clicks on the tray icon, the close box, the tray menu, and a screen reader.
 #include "AccessibilityBus.h"
-#include "ProgramProcess.h"
-#include "TempHome.h"
-#include "XSession.h"
+#include "DesktopDriver.h"
 #include "settings/AppPaths.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QRect>
-#include <QRegularExpression>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <optional>
-
-extern XSession* TestXSession;
 
 namespace {
 
-QString Run(const QStringList& command, int* exitCode = nullptr)
-{
-    return QString::fromUtf8(TestXSession->run(command.first(), command.mid(1), exitCode));
-}
-
-bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-// The program's icon inside trayer's panel, in screen coordinates.
-std::optional<QRect> TrayIcon()
-{
-    const QStringList lines = Run({ QStringLiteral("xwininfo"), QStringLiteral("-root"), QStringLiteral("-tree") })
-                                  .split(u'\n');
-    static const QRegularExpression geometry(QStringLiteral("\\(\"pixshelf\" \"Pixshelf\"\\)\\s+(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
-    bool inPanel = false;
-    for (const QString& line : lines) {
-        if (line.contains(QStringLiteral("(\"panel\" \"trayer\")")))
-            inPanel = true;
-        else if (inPanel) {
-            const QRegularExpressionMatch match = geometry.match(line);
-            if (match.hasMatch())
-                return QRect(match.captured(3).toInt(), match.captured(4).toInt(), match.captured(1).toInt(),
-                    match.captured(2).toInt());
-        }
-    }
-    return std::nullopt;
-}
-
-// The main window's client area while it is shown.
-std::optional<QRect> MainWindow()
-{
-    const QStringList ids = Run({ QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                    QStringLiteral("--classname"), QStringLiteral("pixshelf") })
-                                .split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        // xwininfo, as xdotool counts a reparenting window manager's frame twice.
-        const QString info = Run({ QStringLiteral("xwininfo"), QStringLiteral("-id"), id });
-        const auto value = [&](const char* label) {
-            const qsizetype at = info.indexOf(QLatin1String(label));
-            return at < 0 ? 0 : info.mid(at + qsizetype(qstrlen(label))).section(u'\n', 0, 0).trimmed().toInt();
-        };
-        const QRect rect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"),
-            value("Height:"));
-        if (rect.width() > 200 && rect.height() > 200)
-            return rect;
-    }
-    return std::nullopt;
-}
-
-void Click(const QPoint& at, int button = 1)
-{
-    Run({ QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-        QStringLiteral("click"), QString::number(button) });
-}
-
-void Keys(const QStringList& keys)
-{
-    Run(QStringList { QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50") }
-        + keys);
-}
-
-// Starts the program and waits for its tray icon.
-class WindowEndToEnd : public ::testing::Test
-{
-protected:
-    void Start(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-    {
-        program = std::make_unique<TProgram>(QStringList { QStringLiteral("log") }, environment);
-        ASSERT_TRUE(WaitFor([&] { return TrayIcon().has_value(); })) << "no tray icon";
-        icon = *TrayIcon();
-    }
-
-    void ShowFromTray()
-    {
-        Click(icon.center());
-        ASSERT_TRUE(WaitFor([] { return MainWindow().has_value(); })) << "the click did not show the window";
-    }
-
-    void ExitFromTrayMenu()
-    {
-        Click(icon.center(), 3);
-        // The menu opens at the cursor with nothing chosen: Up chooses its last item, "Exit".
-        QThread::msleep(300);
-        Keys({ QStringLiteral("Up"), QStringLiteral("Return") });
-    }
-
-    TempHome home;
-    std::unique_ptr<TProgram> program;
-    QRect icon;
-};
+using WindowEndToEnd = ProgramOnDesktop;
 
 TEST_F(WindowEndToEnd, StartsHiddenAndTheTrayIconShowsTheWindowBesideIt)
 {
