@@ -52,14 +52,24 @@ void TProgram::signal(int number)
     ::kill(static_cast<pid_t>(m_process.processId()), number);
 }
 
+// Takes in what the program has written so far, also when no event loop ran since: a line the
+// program wrote before its log says so is then never missed.
+void TProgram::drainPipes()
+{
+    if (isRunning())
+        m_process.waitForReadyRead(0);
+}
+
 QString TProgram::standardOutput()
 {
+    drainPipes();
     m_output += m_process.readAllStandardOutput();
     return QString::fromLocal8Bit(m_output);
 }
 
 QString TProgram::standardError()
 {
+    drainPipes();
     m_error += m_process.readAllStandardError();
     return QString::fromLocal8Bit(m_error);
 }

@@ -21,6 +21,8 @@ public:
     QString standardOutput();
 
 private:
+    void drainPipes();
+
     QProcess m_process;
     QByteArray m_error;
     QByteArray m_output;
