@@ -1,11 +1,10 @@
 #include "output/PrepareFile.h"
 
 #include "output/Watermark.h"
+#include "platform/NewFile.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QTemporaryFile>
 
 QString DefaultCaptureName(const QByteArray& jpegBytes)
 {
@@ -19,39 +18,15 @@ bool IsAcceptableName(const QString& name)
         && !name.contains(QChar(0)) && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
-namespace {
-
-// Deletes the "~TM" file however PrepareFile ends.
-struct RemoveOnExit
-{
-    QString path;
-    ~RemoveOnExit()
-    {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
-} // namespace
-
 TPrepareResult PrepareFile(const QImage& bitmap, const TPrepareOptions& options)
 {
     TPrepareResult result;
     const QString suffix = ScaleSuffix(options.Scale);
-    QString folder = options.TempFolder.isEmpty() ? QDir::tempPath() : options.TempFolder;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-
-    // The file is created (and so the name reserved) by the system and written through the same
-    // handle, so no other process can slip in between reserving and writing.
-    QTemporaryFile temp(folder + QStringLiteral("~TMXXXXXX"));
-    temp.setAutoRemove(false);
-    if (!temp.open()) {
-        result.Error
-            = QStringLiteral("Cannot create a temporary file in %1: %2").arg(folder, temp.errorString());
+    const QString folder = options.TempFolder.isEmpty() ? PrivateTempFolder() : options.TempFolder;
+    if (folder.isEmpty()) {
+        result.Error = QStringLiteral("There is no private folder for temporary files");
         return result;
     }
-    RemoveOnExit cleanup { temp.fileName() };
 
     QImage image = bitmap;
     if (options.Watermark)
@@ -63,11 +38,14 @@ TPrepareResult PrepareFile(const QImage& bitmap, const TPrepareOptions& options)
             result.Error = QStringLiteral("Cannot encode the capture as JPEG");
         return result;
     }
-    if (temp.write(jpeg) != jpeg.size() || !temp.flush()) {
-        result.Error = QStringLiteral("Cannot write %1: %2").arg(temp.fileName(), temp.errorString());
+    // Created exclusively and written through the same descriptor, so no other process can slip
+    // in between reserving the name and writing; removed however PrepareFile ends, unless it
+    // becomes the prepared file.
+    TNewFile temp(folder, QStringLiteral("~TM"));
+    if (!temp.IsOpen() || !temp.Write(jpeg) || !temp.Close()) {
+        result.Error = QStringLiteral("Cannot write a temporary file in %1: %2").arg(folder, temp.ErrorString());
         return result;
     }
-    temp.close();
 
     // The digest of the bytes just written: the same capture with the same settings always
     // proposes the same name.
@@ -90,13 +68,11 @@ TPrepareResult PrepareFile(const QImage& bitmap, const TPrepareOptions& options)
             return result;
     }
 
-    const QString target = folder + storedName;
-    QFile::remove(target);
-    if (!QFile::rename(temp.fileName(), target)) {
-        result.Error = QStringLiteral("Cannot move the capture to %1").arg(target);
+    const QString target = (folder.endsWith(u'/') ? folder : folder + u'/') + storedName;
+    if (!temp.RenameTo(target)) {
+        result.Error = QStringLiteral("Cannot move the capture to %1: %2").arg(target, temp.ErrorString());
         return result;
     }
-    cleanup.path.clear();
     result.FilePath = target;
     result.StoredName = storedName;
     result.ExistingItem = existing;

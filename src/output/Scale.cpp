@@ -1,8 +1,8 @@
 #include "output/Scale.h"
 
 #include "imaging/Image.h"
+#include "platform/NewFile.h"
 
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -68,20 +68,6 @@ QByteArray ScaleAndEncodeData(const QImage& image, const TScale& scale, int qual
     return EncodeJpegData(scaled, quality, tag);
 }
 
-namespace {
-
-bool WriteWhole(const QByteArray& data, const QString& path, QString* error)
-{
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
-        return true;
-    if (error)
-        *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-    return false;
-}
-
-} // namespace
-
 bool EncodeJpeg(const QImage& image, const QString& path, int quality, const QString& tag, QString* error)
 {
     const QByteArray data = EncodeJpegData(image, quality, tag);
@@ -90,7 +76,7 @@ bool EncodeJpeg(const QImage& image, const QString& path, int quality, const QSt
             *error = QStringLiteral("Cannot encode the picture as JPEG");
         return false;
     }
-    return WriteWhole(data, path, error);
+    return WriteFileAsNew(data, path, error);
 }
 
 QString ScaleProblem(const QImage& image, const TScale& scale)
@@ -117,5 +103,5 @@ bool ScaleAndEncode(const QImage& image, const QString& path, const TScale& scal
         }
         return false;
     }
-    return WriteWhole(data, path, error);
+    return WriteFileAsNew(data, path, error);
 }

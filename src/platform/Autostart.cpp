@@ -1,9 +1,10 @@
 #include "platform/Autostart.h"
 
+#include "platform/NewFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -59,15 +60,12 @@ void SetAutostartEntry(const QString& name, bool on, const QString& program)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         Raise(QString::fromLocal8Bit(std::strerror(errno ? errno : ENOTDIR)));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        Raise(file.errorString());
     const QString text = QStringLiteral("[Desktop Entry]\n"
                                         "Type=Application\n"
                                         "Name=Pixshelf\n"
                                         "Exec=%1\n")
                              .arg(AutostartExec(program));
-    file.write(text.toUtf8());
-    if (!file.commit())
-        Raise(file.errorString());
+    QString error;
+    if (!WriteFileAsNew(text.toUtf8(), path, &error))
+        Raise(error);
 }

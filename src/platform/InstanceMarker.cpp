@@ -1,6 +1,5 @@
 #include "platform/InstanceMarker.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <stdexcept>
@@ -10,32 +9,6 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-// A folder we may trust with the marker and the socket: a real directory (not a link), owned
-// by us, writable by nobody else.
-bool IsPrivateFolder(const QByteArray& path)
-{
-    struct stat info;
-    if (::lstat(path.constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
-}
-
-} // namespace
-
-QString RuntimeFolder()
-{
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && IsPrivateFolder(runtime))
-        return QFile::decodeName(runtime);
-    const QByteArray own = QFile::encodeName(
-        QDir::tempPath() + QStringLiteral("/pixshelf-") + QString::number(::getuid()));
-    if (::mkdir(own.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return IsPrivateFolder(own) ? QFile::decodeName(own) : QString();
-}
 
 TGlobalData::TGlobalData(const QString& name, std::uint32_t size)
     : Size(size)

@@ -1,13 +1,10 @@
 #pragma once
 
+#include "platform/PrivateFolder.h"
+
 #include <QString>
 
 #include <cstdint>
-
-// The per-user runtime folder: $XDG_RUNTIME_DIR, or else a folder of the user's own under the
-// temporary folder (made 0700; refused when it is not ours or others may write to it).
-// Empty when no safe folder can be had.
-QString RuntimeFolder();
 
 // One copy of the program per user log-on. Two files in the runtime folder stand for the
 // shared block and the mutex: "Map" + name, a small mmap'ed block, and "Mutex" + name, whose

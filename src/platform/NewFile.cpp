@@ -130,6 +130,12 @@ QString TemporaryPrefix(const QString& fileName)
     return u'.' + fileName + QStringLiteral(".pixshelf-tmp-");
 }
 
+QString FileBehind(const QString& path)
+{
+    const QFileInfo given(path);
+    return given.isSymLink() && given.exists() ? given.canonicalFilePath() : given.absoluteFilePath();
+}
+
 int FileMode(const QString& path)
 {
     struct stat info;
@@ -147,13 +153,38 @@ void SyncFolder(const QString& folder)
     ::close(descriptor);
 }
 
-bool CopyFileAsNew(const QString& source, const QString& target, QString* error)
+namespace {
+
+// A new file beside target, filled by fill and renamed over target once complete. On failure
+// error (when given) receives the system's text.
+template <typename Fill>
+bool ReplaceFile(const QString& target, Fill fill, QString* error)
 {
-    const QFileInfo info(target);
+    const QFileInfo info(FileBehind(target));
     TNewFile file(info.absolutePath(), TemporaryPrefix(info.fileName()));
-    if (file.IsOpen() && file.CopyFrom(source) && file.Close() && file.RenameTo(target))
+    if (file.IsOpen() && fill(file) && file.Close() && file.RenameTo(info.filePath()))
         return true;
     if (error)
-        *error = QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, file.ErrorString());
+        *error = file.ErrorString();
+    return false;
+}
+
+} // namespace
+
+bool CopyFileAsNew(const QString& source, const QString& target, QString* error)
+{
+    if (ReplaceFile(target, [&](TNewFile& file) { return file.CopyFrom(source); }, error))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot copy %1 to %2: %3").arg(source, target, *error);
+    return false;
+}
+
+bool WriteFileAsNew(const QByteArray& data, const QString& target, QString* error)
+{
+    if (ReplaceFile(target, [&](TNewFile& file) { return file.Write(data); }, error))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot write %1: %2").arg(target, *error);
     return false;
 }

@@ -51,13 +51,20 @@ private:
 // are ever taken for its leftovers.
 QString TemporaryPrefix(const QString& fileName);
 
+// The file a replacement of path is written to: path itself, or where it points when it is a
+// link (a file kept among the user's own files elsewhere stays a link).
+QString FileBehind(const QString& path);
+
 // The permission bits of the file at path, or -1 when there is none.
 int FileMode(const QString& path);
 
 // Makes a rename in folder durable; a failure changes nothing that could be mended.
 void SyncFolder(const QString& folder);
 
-// Copies source to target as a new file of the user (its mode is not copied), replacing
-// target only once every byte is written. On failure target is unchanged and error (when
+// Copies source to target (FileBehind) as a new file of the user (its mode is not copied),
+// replacing target only once every byte is written. On failure target is unchanged and error (when
 // given) tells why.
 bool CopyFileAsNew(const QString& source, const QString& target, QString* error = nullptr);
+
+// The same with data for the new file's bytes.
+bool WriteFileAsNew(const QByteArray& data, const QString& target, QString* error = nullptr);

@@ -3,35 +3,21 @@
 #include "imaging/Image.h"
 #include "imaging/Thumbnail.h"
 #include "output/Watermark.h"
+#include "platform/NewFile.h"
+#include "platform/PrivateFolder.h"
 #include "transfer/FileTransfer.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <filesystem>
 #include <stdexcept>
-#include <system_error>
 
 namespace {
 
 QString WithSlash(const QString& folder)
 {
     return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
-}
-
-// Moves a file, across file systems too, replacing the target.
-bool MoveFileReplacing(const QString& source, const QString& target)
-{
-    std::error_code error;
-    std::filesystem::rename(source.toStdString(), target.toStdString(), error);
-    if (!error)
-        return true;
-    if (!CopyFileReplacing(source, target))
-        return false;
-    QFile::remove(source);
-    return true;
 }
 
 [[noreturn]] void RaiseFileError(const QString& text)
@@ -41,39 +27,17 @@ bool MoveFileReplacing(const QString& source, const QString& target)
 
 } // namespace
 
-bool CopyFileReplacing(const QString& source, const QString& target)
-{
-    const QString partial = target + QStringLiteral(".~part");
-    QFile::remove(partial);
-    if (!QFile::copy(source, partial))
-        return false;
-    std::error_code error;
-    std::filesystem::rename(partial.toStdString(), target.toStdString(), error);
-    if (error) {
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
-}
-
 void TFtpBatch::BeginRun()
 {
     ThumbnailFolder = WithSlash(ThumbnailFolder);
     Folder = WithSlash(Folder);
     QDir().mkpath(ThumbnailFolder);
-    m_temporary = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/~TMXXXXXX"));
-    if (!m_temporary->open())
-        RaiseFileError(QStringLiteral("Cannot create a temporary file in ") + QDir::tempPath());
-    m_temporary->close();
-    QFile::remove(m_temporary->fileName()); // only the name is needed
 }
 
 void TFtpBatch::EndRun()
 {
     WaitForThumbnail();
-    if (m_temporary)
-        QFile::remove(m_temporary->fileName());
-    m_temporary.reset();
+    m_working.reset();
 }
 
 bool TFtpBatch::PrepareFile(int index)
@@ -104,21 +68,26 @@ bool TFtpBatch::PrepareFile(int index)
     File = {};
     Index = index;
     File.Name = base + ScaleSuffix(Scale) + QStringLiteral(".jpg");
-    const QString working = WorkingCopy();
+    m_working.reset();
     if (reencode) {
         ApplyWatermark(picture, Watermark);
         const QSize scaled = ScaledSize(picture.width(), picture.height(), Scale);
         const QSize stored = scaled.isValid() ? scaled : picture.size();
-        const QString temporary = m_temporary->fileName();
-        QString error;
-        if (!ScaleAndEncode(picture, temporary, Scale, Quality, Tags, &error))
-            RaiseFileError(QStringLiteral("Cannot write %1: %2").arg(temporary, error));
-        WaitForThumbnail(); // the previous file may have had the same name
-        if (!MoveFileReplacing(temporary, working))
-            RaiseFileError(QStringLiteral("Cannot write ") + working);
+        const QByteArray encoded = ScaleAndEncodeData(picture, Scale, Quality, Tags);
+        if (encoded.isEmpty()) {
+            const QString problem = ScaleProblem(picture, Scale);
+            RaiseFileError(problem.isEmpty() ? QStringLiteral("Cannot encode %1 as JPEG").arg(path) : problem);
+        }
+        const QString folder = PrivateTempFolder();
+        if (folder.isEmpty())
+            RaiseFileError(QStringLiteral("There is no private folder for temporary files"));
+        auto working = std::make_shared<TNewFile>(folder, QStringLiteral("~TM"));
+        if (!working->IsOpen() || !working->Write(encoded) || !working->Close())
+            RaiseFileError(QStringLiteral("Cannot write a temporary file in %1: %2").arg(folder, working->ErrorString()));
         Width = stored.width();
         Height = stored.height();
-        m_prepared = working;
+        m_working = std::move(working);
+        m_prepared = m_working->Path();
     } else {
         Width = size.width();
         Height = size.height();
@@ -144,14 +113,13 @@ void TFtpBatch::WaitForThumbnail()
 void TFtpBatch::MakeThumbnail()
 {
     WaitForThumbnail();
-    const QString working = WorkingCopy();
-    const QString prepared = m_prepared;
-    const QString source = Files().value(Index);
-    // Width and Height already hold the stored picture's size, which is what it reports.
-    m_thumbnail = std::async(std::launch::async, [working, prepared, source] {
-        if (!WriteThumbnail(prepared, working).isValid() && QFileInfo(working) != QFileInfo(source))
-            QFile::remove(working); // a file that is no picture must not pass for a thumbnail
-    });
+    // Width and Height already hold the stored picture's size, which is what it reports. The
+    // working copy goes as soon as its thumbnail is made.
+    m_thumbnail = std::async(std::launch::async,
+        [prepared = m_prepared, thumbnail = QString(ThumbnailFolder + File.Name), working = std::move(m_working)]() mutable {
+            WriteThumbnail(prepared, thumbnail);
+            working.reset();
+        });
 }
 
 void TFtpBatch::StoreFiles(const std::function<void()>& store, const std::function<void()>& setUp)
@@ -190,7 +158,7 @@ void TDiskImport::Execute()
 {
     StoreFiles(
         [this] {
-            if (CopyFileReplacing(Prepared(), Folder + File.Name))
+            if (CopyFileAsNew(Prepared(), Folder + File.Name))
                 Notify();
         },
         [this] {

@@ -5,7 +5,7 @@
 #include "transfer/FtpAction.h"
 #include "transfer/FtpListing.h"
 
-#include <QTemporaryFile>
+class TNewFile;
 
 #include <functional>
 #include <future>
@@ -35,18 +35,18 @@ public:
 
 protected:
     // Prepares Files()[index] for storing under File.Name. When the settings change the picture
-    // it is re-encoded into the working copy ThumbnailFolder + File.Name; otherwise the file is
-    // stored byte for byte from where it lies (no copy is made first). False for a file that is
-    // no readable picture (skipped: neither stored, counted nor reported). Raises when the
-    // working copy cannot be written.
+    // it is re-encoded into a working copy, a "~TM" file of the program's private temporary
+    // folder that is removed once its thumbnail is made or the run ends, whatever the outcome;
+    // otherwise the file is stored byte for byte from where it lies (no copy is made first).
+    // False for a file that is no readable picture (skipped: neither stored, counted nor
+    // reported). Raises when the working copy cannot be written.
     bool PrepareFile(int index);
-    QString WorkingCopy() const { return ThumbnailFolder + File.Name; }
     // The bytes to store: the working copy or the unchanged source file.
     QString Prepared() const { return m_prepared; }
-    // Makes the 64 by 64 thumbnail ThumbnailFolder + File.Name on a helper thread, so that it
-    // overlaps the next file's transfer; at most one is in flight, and EndRun waits for it.
+    // Makes the 64 by 64 thumbnail ThumbnailFolder + File.Name from the stored bytes on a helper
+    // thread, so that it overlaps the next file's transfer; at most one is in flight, and EndRun
+    // waits for it.
     void MakeThumbnail();
-    // The "~TM" name for re-encoding, reserved for the run.
     void BeginRun();
     void EndRun();
     // One run over Files(): setUp (when given) once the run has begun, then for each readable
@@ -56,7 +56,7 @@ protected:
 private:
     void WaitForThumbnail();
 
-    std::unique_ptr<QTemporaryFile> m_temporary;
+    std::shared_ptr<TNewFile> m_working;
     std::future<void> m_thumbnail;
     QString m_prepared;
 };
@@ -78,6 +78,3 @@ public:
 protected:
     void Execute() override;
 };
-
-// Copies source to target, replacing any file there only once the copy is complete.
-bool CopyFileReplacing(const QString& source, const QString& target);

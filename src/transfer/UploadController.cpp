@@ -1,7 +1,7 @@
 #include "transfer/UploadController.h"
 
 #include "catalog/Catalog.h"
-#include "transfer/FtpBatch.h"
+#include "platform/NewFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +88,7 @@ void TUploadController::KeepAbandonedCapture()
         for (int n = 2; QFileInfo::exists(target); ++n)
             target
                 = dir + QStringLiteral("%1 (%2).%3").arg(info.completeBaseName()).arg(n).arg(info.suffix());
-        if (CopyFileReplacing(path, target)) {
+        if (CopyFileAsNew(path, target)) {
             QFile::remove(path);
             m_catalog.FilePath.clear();
             kept = target;

@@ -27,9 +27,7 @@ void RemoveStaleTemporaries(const QFileInfo& target)
 
 void WriteFileAtomic(const QString& path, const QByteArray& data, int mode)
 {
-    // A link (a settings file kept among the user's own files) is written where it points.
-    const QFileInfo given(path);
-    const QFileInfo target(given.isSymLink() && given.exists() ? given.canonicalFilePath() : given.absoluteFilePath());
+    const QFileInfo target(FileBehind(path));
     const int keptMode = mode >= 0 ? mode : FileMode(target.filePath());
     TNewFile file(target.absolutePath(), TemporaryPrefix(target.fileName()), {}, mode >= 0 ? mode : 0666);
     if (!file.IsOpen() || (keptMode >= 0 && !file.SetMode(keptMode)) || !file.Write(data) || !file.Sync()

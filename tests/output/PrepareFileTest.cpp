@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "TempHome.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +165,20 @@ TEST_F(PrepareFileTest, FailuresAreReportedNotThrown)
     options.Prompt = true; // and nobody to ask
     EXPECT_FALSE(PrepareFile(capture, options).ok());
     EXPECT_TRUE(Files().isEmpty());
+}
+
+// Without a folder of the caller's, the capture is prepared in the user's private folder, never in
+// the shared temporary folder where another user could take its predictable name.
+TEST_F(PrepareFileTest, TheDefaultFolderIsPrivate)
+{
+    TempHome home;
+    TPrepareOptions options = Options();
+    options.TempFolder.clear();
+    const TPrepareResult result = PrepareFile(capture, options);
+    ASSERT_TRUE(result.ok()) << result.Error.toStdString();
+    EXPECT_TRUE(result.FilePath.startsWith(home.runtimeDir() + u'/')) << result.FilePath.toStdString();
+    EXPECT_EQ(QFileInfo(result.FilePath).fileName(), result.StoredName);
+    EXPECT_EQ(QFileInfo(result.FilePath).dir().entryList(QDir::Files | QDir::Hidden), QStringList{result.StoredName});
 }
 
 TEST(IsAcceptableName, RefusesPathsAndSpecialNames)

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QSize PictureSize(const QString& path)
@@ -144,6 +148,69 @@ TEST_F(BatchFixture, DiskFolderThatCannotBeMadeStartsNothing)
     EXPECT_TRUE(Window.Progress.empty());
 }
 
+// A picture stored byte for byte is a new file of the user: an executable source does not give
+// an executable capture.
+TEST_F(BatchFixture, StoredFilesGetTheModeOfANewFile)
+{
+    ASSERT_TRUE(SaveTestPicture(Inbox("run.jpg"), 120, 90, 3));
+    ASSERT_EQ(chmod(QFile::encodeName(Inbox("run.jpg")).constData(), 0755), 0);
+    Run(Controller.DiskImport, { Inbox("run.jpg") });
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(Home.DiskFolder + "run.jpg").constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+// Re-encoding writes nothing in the shared temporary folder, and a link that another user plants
+// there at a name seen in use is never written through.
+TEST_F(BatchFixture, ReencodingUsesNoSharedTemporaryFile)
+{
+    QTemporaryDir shared;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(shared.path()));
+    const QString victim = Home.Home.filePath("notes.txt");
+    ASSERT_TRUE(WriteBytes(victim, "mine"));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(shared.path()).constData(), IN_CREATE), 0);
+    QStringList files, seen;
+    for (int i = 0; i < 12; ++i) {
+        files << Inbox(QStringLiteral("p%1.png").arg(i));
+        ASSERT_TRUE(SaveTestPicture(files.back(), 200, 150, i));
+    }
+    auto plantLinks = [&] {
+        alignas(inotify_event) char buffer[4096];
+        ssize_t got = 0;
+        while ((got = read(watch, buffer, sizeof buffer)) > 0) {
+            for (char* at = buffer; at < buffer + got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0) {
+                    seen << QFile::decodeName(event->name);
+                    QFile::link(victim, shared.filePath(seen.back())); // only while the name is free
+                }
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+    };
+    ASSERT_TRUE(Controller.StartBatch(Controller.DiskImport, files, Settings));
+    const bool ended = SpinUntil([&] {
+        plantLinks();
+        return !Controller.DiskImport.Busy();
+    });
+    close(watch);
+    if (oldTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", oldTemp);
+    ASSERT_TRUE(ended);
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("mine"));
+    EXPECT_EQ(seen, QStringList());
+    EXPECT_EQ(QDir(Home.DiskFolder).entryList(QDir::Files).size(), 12);
+}
+
 struct FtpBatchFixture : BatchFixture
 {
     FtpServer Server;
@@ -214,6 +281,17 @@ TEST_F(FtpBatchFixture, RefusedLoginFailsTheBatch)
     EXPECT_FALSE(Controller.FtpImport.Succeeded());
     EXPECT_EQ(Window.Balloons, QStringList { "Pixshelf|Pixshelf upload failed|2" });
     EXPECT_EQ(Home.Catalog.AllItems.Count(), 0);
+}
+
+// A refused upload leaves no full-size working copy among the thumbnails, where synchronize
+// would take it for a capture it already knows.
+TEST_F(FtpBatchFixture, ARefusedUploadLeavesNoWorkingCopy)
+{
+    QDir(Server.root()).mkpath("shots/one.jpg"); // the site cannot store a file of that name
+    Run(Controller.FtpImport, Files());
+    EXPECT_FALSE(Controller.FtpImport.Succeeded());
+    EXPECT_EQ(Home.Catalog.AllItems.Count(), 0);
+    EXPECT_EQ(QDir(Home.Catalog.Thumbnails()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 struct SyncFixture : BatchFixture
