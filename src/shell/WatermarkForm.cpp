@@ -48,8 +48,15 @@ protected:
         TWatermarkInfo shown = m_info;
         shown.Enabled = true;
         if (shown.Bitmap.isNull() || shown.Bitmap.width() == 0) {
-            p.setPen(Qt::black);
-            p.drawText(rect(), Qt::AlignCenter, QStringLiteral("No watermark selected"));
+            // On a plate, so the checkerboard does not break up the letters.
+            const QString text = QStringLiteral("No watermark selected");
+            const QRect plate = QRect(QPoint(), fontMetrics().size(0, text) + QSize(16, 10));
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QColor(0xc0, 0xc0, 0xc0));
+            p.setBrush(QColor(255, 255, 255, 230));
+            p.drawRoundedRect(QRectF(plate.translated(rect().center() - plate.center())).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            p.setPen(palette().color(QPalette::Text));
+            p.drawText(rect(), Qt::AlignCenter, text);
             return;
         }
         p.setRenderHint(QPainter::Antialiasing);

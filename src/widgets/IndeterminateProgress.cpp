@@ -6,7 +6,6 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QPainter>
-#include <QPointer>
 
 #include <atomic>
 #include <chrono>
