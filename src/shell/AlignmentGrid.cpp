@@ -18,12 +18,12 @@ int GridCell(QPoint point, QSize size)
 
 QString PositionName(int position)
 {
-    static const char* rows[] = {"top", "middle", "bottom"};
-    static const char* columns[] = {"left", "centre", "right"};
+    static const char* rows[] = { "top", "middle", "bottom" };
+    static const char* columns[] = { "left", "centre", "right" };
     if (position == 4)
         return QStringLiteral("centre");
-    return QString::fromLatin1(rows[std::clamp(position / 3, 0, 2)]) + QLatin1Char(' ') +
-           QString::fromLatin1(columns[std::clamp(position % 3, 0, 2)]);
+    return QString::fromLatin1(rows[std::clamp(position / 3, 0, 2)]) + QLatin1Char(' ')
+        + QString::fromLatin1(columns[std::clamp(position % 3, 0, 2)]);
 }
 
 TAlignmentGrid::TAlignmentGrid(QWidget* parent)
@@ -50,7 +50,7 @@ void TAlignmentGrid::SetPosition(int position)
 QSize TAlignmentGrid::sizeHint() const
 {
     const int side = fontMetrics().height() * 5;
-    return {side, side};
+    return { side, side };
 }
 
 void TAlignmentGrid::mousePressEvent(QMouseEvent* event)

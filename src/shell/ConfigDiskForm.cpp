@@ -17,7 +17,7 @@
 
 TConfigDiskForm::TConfigDiskForm(const QString& folder, QWidget* parent)
     : TSettingsDialog(parent, QStringLiteral("ConfigDiskForm"), QStringLiteral("Folder Configuration"),
-                      QStringLiteral("Select a folder for your pixshelfs"), StoragePicture(TStoragePicture::HardDrive))
+        QStringLiteral("Select a folder for your pixshelfs"), StoragePicture(TStoragePicture::HardDrive))
     , OpenFolder([](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
     , m_folder(folder)
 {
@@ -48,7 +48,8 @@ TConfigDiskForm::TConfigDiskForm(const QString& folder, QWidget* parent)
     Body()->addWidget(ShellTree, 1);
     Body()->addLayout(row);
 
-    connect(ShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this, &TConfigDiskForm::SelectionChange);
+    connect(ShellTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        &TConfigDiskForm::SelectionChange);
     connect(ShellTree, &QTreeView::doubleClicked, this, &TConfigDiskForm::OpenSelected);
     // A typed folder is taken as it is.
     connect(FolderEdit, &QLineEdit::textEdited, this, [this] { OKButton->setEnabled(!Folder().isEmpty()); });
@@ -56,10 +57,13 @@ TConfigDiskForm::TConfigDiskForm(const QString& folder, QWidget* parent)
     // keep the given folder in view.
     const auto follow = [this] {
         if (m_following)
-            QMetaObject::invokeMethod(this, [this] {
-                if (m_following && ShellTree->currentIndex().isValid())
-                    ShellTree->scrollTo(ShellTree->currentIndex(), QAbstractItemView::PositionAtCenter);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_following && ShellTree->currentIndex().isValid())
+                        ShellTree->scrollTo(ShellTree->currentIndex(), QAbstractItemView::PositionAtCenter);
+                },
+                Qt::QueuedConnection);
     };
     connect(m_model, &QFileSystemModel::layoutChanged, this, follow);
     connect(m_model, &QFileSystemModel::rowsInserted, this, follow);
@@ -97,11 +101,13 @@ void TConfigDiskForm::showEvent(QShowEvent* event)
 
 bool TConfigDiskForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress || event->type() == QEvent::Wheel)
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress
+        || event->type() == QEvent::Wheel)
         m_following = false;
     if (watched == ShellTree && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() & Qt::ControlModifier) {
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && key->modifiers() & Qt::ControlModifier) {
             OpenSelected();
             return true;
         }

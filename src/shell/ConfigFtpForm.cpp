@@ -33,7 +33,7 @@ QLabel* AddLabel(QWidget* parent, const QString& text, QWidget* buddy)
 
 TConfigFtpForm::TConfigFtpForm(const TFtpStorage& storage, bool showSynchronize, QWidget* parent)
     : TSettingsDialog(parent, QStringLiteral("ConfigFtpForm"), QStringLiteral("FTP Configuration"),
-                      QStringLiteral("Fill in your ftp information below"), StoragePicture(TStoragePicture::FtpSite))
+        QStringLiteral("Fill in your ftp information below"), StoragePicture(TStoragePicture::FtpSite))
     , m_storage(storage)
     , m_test(std::make_unique<TFtpTest>())
 {
@@ -48,7 +48,7 @@ TConfigFtpForm::TConfigFtpForm(const TFtpStorage& storage, bool showSynchronize,
     const int unit = fontMetrics().height();
     PortEdit->setMaxLength(5);
     PortEdit->setFixedWidth(fontMetrics().horizontalAdvance(QStringLiteral("655350")) + unit);
-    for (QLineEdit* edit : {HostEdit, UserEdit, PassEdit, DirEdit, WebEdit})
+    for (QLineEdit* edit : { HostEdit, UserEdit, PassEdit, DirEdit, WebEdit })
         edit->setMinimumWidth(unit * 12);
 
     auto* grid = new QGridLayout;
@@ -63,7 +63,8 @@ TConfigFtpForm::TConfigFtpForm(const TFtpStorage& storage, bool showSynchronize,
     grid->addWidget(PassEdit, 2, 1, 1, 3);
     Body()->addLayout(grid);
     Body()->addSpacing(unit / 2);
-    Body()->addWidget(AddLabel(body, QStringLiteral("Remote &directory where pixshelfs are stored:"), DirEdit));
+    Body()->addWidget(
+        AddLabel(body, QStringLiteral("Remote &directory where pixshelfs are stored:"), DirEdit));
     Body()->addWidget(DirEdit);
     Body()->addSpacing(unit / 3);
     Body()->addWidget(AddLabel(body, QStringLiteral("U&rl to copy to the clipboard:"), WebEdit));
@@ -104,7 +105,7 @@ TConfigFtpForm::TConfigFtpForm(const TFtpStorage& storage, bool showSynchronize,
     Progress->SetStatus(psNone);
     m_test->OnComplete = [this](TFtpAction&) { TestComplete(); };
     connect(PortEdit, &QLineEdit::editingFinished, this, &TConfigFtpForm::ValidatePort);
-    for (QLineEdit* edit : {HostEdit, PortEdit, UserEdit, PassEdit, DirEdit, WebEdit})
+    for (QLineEdit* edit : { HostEdit, PortEdit, UserEdit, PassEdit, DirEdit, WebEdit })
         connect(edit, &QLineEdit::textEdited, this, &TConfigFtpForm::EditChange);
     connect(TestButton, &QPushButton::clicked, this, &TConfigFtpForm::TestButtonClick);
 }
@@ -117,7 +118,7 @@ TConfigFtpForm::~TConfigFtpForm()
 
 bool TConfigFtpForm::TestRunning() const
 {
-    return m_test->Busy() || m_testAgain;
+    return m_testing || m_testAgain;
 }
 
 void TConfigFtpForm::ValidatePort()
@@ -169,7 +170,7 @@ void TConfigFtpForm::closeEvent(QCloseEvent* event)
 void TConfigFtpForm::TestButtonClick()
 {
     // A second Test while one runs follows the first one's report, without freezing the window.
-    if (m_test->Busy())
+    if (m_testing)
         m_testAgain = true;
     else
         StartTest();
@@ -182,11 +183,14 @@ void TConfigFtpForm::StartTest()
     const TFtpStorage typed = Typed();
     Progress->SetStatus(psBusy);
     Progress->SetCaption(QStringLiteral("Testing settings"));
+    m_testing = true;
+    // The action counts as busy a moment past its report; Start waits for that moment.
     m_test->Start(typed, QStringList());
 }
 
 void TConfigFtpForm::TestComplete()
 {
+    m_testing = false;
     OKButton->setEnabled(true);
     CancelButton->setEnabled(true);
     if (m_test->Succeeded()) {
@@ -205,7 +209,7 @@ void TConfigFtpForm::TestComplete()
 
 void TConfigFtpForm::EditChange()
 {
-    if (!m_test->Busy()) {
+    if (!m_testing) {
         Progress->SetStatus(psNone);
         Progress->SetCaption(QString());
     }

@@ -53,6 +53,7 @@ private:
 
     TFtpStorage m_storage;
     std::unique_ptr<TFtpTest> m_test;
+    bool m_testing = false;   // from Test to the test's report
     bool m_testAgain = false; // Test pressed while a test ran: the next one follows its report
 };
 

@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TGettingStartedForm::TGettingStartedForm(std::function<void()> showMainWindow,
-                                         std::function<void(bool)> setShowQuickStart, QWidget* parent)
+TGettingStartedForm::TGettingStartedForm(
+    std::function<void()> showMainWindow, std::function<void(bool)> setShowQuickStart, QWidget* parent)
     : QDialog(parent)
     , m_showMainWindow(std::move(showMainWindow))
     , m_setShowQuickStart(std::move(setShowQuickStart))
@@ -20,7 +20,8 @@ TGettingStartedForm::TGettingStartedForm(std::function<void()> showMainWindow,
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Getting Started"));
     setWindowIcon(PixshelfIcon());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(false);
 
     const int unit = fontMetrics().height();

@@ -19,7 +19,7 @@ public:
     // showMainWindow: the link's action (the main window next to the tray).
     // setShowQuickStart: receives the new value of the quick-start setting.
     TGettingStartedForm(std::function<void()> showMainWindow, std::function<void(bool)> setShowQuickStart,
-                        QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
 
     QLabel* Image = nullptr;
     QLabel* Label1 = nullptr;

@@ -12,12 +12,18 @@ namespace {
 constexpr int Supported = 2;
 
 const char* const Languages[] = {
-    "Chinese|not currently supported",   "English (UK)|not currently supported",
-    "English (US)|supported (selected)", "French|not currently supported",
-    "German|not currently supported",    "Italian|not currently supported",
-    "Japanese|not currently supported",  "Korean|not currently supported",
-    "Portugese|not currently supported", "Russia|not currently supported",
-    "Spanish|not currently supported",   "Swedish|not currently supported",
+    "Chinese|not currently supported",
+    "English (UK)|not currently supported",
+    "English (US)|supported (selected)",
+    "French|not currently supported",
+    "German|not currently supported",
+    "Italian|not currently supported",
+    "Japanese|not currently supported",
+    "Korean|not currently supported",
+    "Portugese|not currently supported",
+    "Russia|not currently supported",
+    "Spanish|not currently supported",
+    "Swedish|not currently supported",
     "Swiss|not currently supported",
 };
 
@@ -25,7 +31,7 @@ const char* const Languages[] = {
 
 TLanguageForm::TLanguageForm(QWidget* parent)
     : TSettingsDialog(parent, QStringLiteral("LanguageForm"), QStringLiteral("Languages"),
-                      QStringLiteral("Below you may select your preferred language"), MessagePicture(mkNetwork))
+        QStringLiteral("Below you may select your preferred language"), MessagePicture(mkNetwork))
 {
     ListBox = new TCaptionListBox(Body()->parentWidget());
     ListBox->setObjectName(QStringLiteral("ListBox"));

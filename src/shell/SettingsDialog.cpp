@@ -8,14 +8,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TSettingsDialog::TSettingsDialog(QWidget* parent, const QString& objectName, const QString& title, const QString& help,
-                                 const QIcon& picture)
+TSettingsDialog::TSettingsDialog(QWidget* parent, const QString& objectName, const QString& title,
+    const QString& help, const QIcon& picture)
     : QDialog(parent)
 {
     setObjectName(objectName);
     setWindowTitle(QStringLiteral("Pixshelf Settings"));
     setWindowIcon(PixshelfIcon());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     const int unit = fontMetrics().height();
     auto* outer = new QVBoxLayout(this);
@@ -73,7 +74,7 @@ TSettingsDialog::TSettingsDialog(QWidget* parent, const QString& objectName, con
     OKButton->setDefault(true);
     CancelButton = new QPushButton(QStringLiteral("Cancel"), bar);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    for (QPushButton* button : {OKButton, CancelButton})
+    for (QPushButton* button : { OKButton, CancelButton })
         button->setMinimumWidth(unit * 5);
     m_buttons->addStretch(1);
     m_buttons->addWidget(OKButton);

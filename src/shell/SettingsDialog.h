@@ -17,7 +17,7 @@ class TSettingsDialog : public QDialog
     Q_OBJECT
 public:
     TSettingsDialog(QWidget* parent, const QString& objectName, const QString& title, const QString& help,
-                    const QIcon& picture);
+        const QIcon& picture);
 
     QLabel* TitleLabel = nullptr;
     QLabel* HelpLabel = nullptr;

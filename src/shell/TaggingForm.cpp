@@ -21,7 +21,7 @@ QString Stored(QString shown)
 
 TTaggingForm::TTaggingForm(bool enabled, const QString& text, QWidget* parent)
     : TSettingsDialog(parent, QStringLiteral("TaggingForm"), QStringLiteral("Tagging"),
-                      QStringLiteral("You may store comments inside an image"), MessagePicture(mkInput))
+        QStringLiteral("You may store comments inside an image"), MessagePicture(mkInput))
 {
     QWidget* body = Body()->parentWidget();
     TagBox = new QCheckBox(QStringLiteral("&Tag images with the comment below"), body);

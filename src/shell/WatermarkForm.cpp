@@ -54,7 +54,9 @@ protected:
             p.setRenderHint(QPainter::Antialiasing);
             p.setPen(QColor(0xc0, 0xc0, 0xc0));
             p.setBrush(QColor(255, 255, 255, 230));
-            p.drawRoundedRect(QRectF(plate.translated(rect().center() - plate.center())).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            p.drawRoundedRect(
+                QRectF(plate.translated(rect().center() - plate.center())).adjusted(0.5, 0.5, -0.5, -0.5), 4,
+                4);
             p.setPen(palette().color(QPalette::Text));
             p.drawText(rect(), Qt::AlignCenter, text);
             return;
@@ -70,7 +72,8 @@ private:
 
 TWatermarkForm::TWatermarkForm(const TWatermarkInfo& info, QWidget* parent)
     : TSettingsDialog(parent, QStringLiteral("WatermarkForm"), QStringLiteral("Watermark"),
-                      QStringLiteral("Add a watermark image to brand and protect your pixshelfs"), MessagePicture(mkSecurity))
+        QStringLiteral("Add a watermark image to brand and protect your pixshelfs"),
+        MessagePicture(mkSecurity))
     , m_info(info)
 {
     CreateControls();
@@ -126,7 +129,7 @@ void TWatermarkForm::CreateControls()
     XOffsetEdit->setObjectName(QStringLiteral("XOffsetEdit"));
     YOffsetEdit = new QSpinBox(GroupBox);
     YOffsetEdit->setObjectName(QStringLiteral("YOffsetEdit"));
-    for (QSpinBox* offset : {XOffsetEdit, YOffsetEdit}) {
+    for (QSpinBox* offset : { XOffsetEdit, YOffsetEdit }) {
         offset->setRange(-9999, 9999);
         offset->setSuffix(QStringLiteral(" px"));
     }
@@ -171,8 +174,8 @@ void TWatermarkForm::CreateControls()
 void TWatermarkForm::ApplyEnabled()
 {
     const bool on = TagBox->isChecked();
-    for (QWidget* control : std::initializer_list<QWidget*>{ImageEdit, ImageButton, GrayscaleBox, OpacityEdit, OpacityBar,
-                                                             GroupBox, TestPanel})
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             ImageEdit, ImageButton, GrayscaleBox, OpacityEdit, OpacityBar, GroupBox, TestPanel })
         control->setEnabled(on);
     TestPanel->update();
 }
@@ -195,7 +198,7 @@ void TWatermarkForm::ImageButtonClick()
 {
     const QString start = m_info.FileName.isEmpty() ? QString() : QFileInfo(m_info.FileName).absolutePath();
     const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Watermark image"), start,
-                                                        QStringLiteral("Image Files (*.bmp *.gif *.jpeg *.jpg *.png)"));
+        QStringLiteral("Image Files (*.bmp *.gif *.jpeg *.jpg *.png)"));
     if (!chosen.isEmpty())
         LoadFile(chosen);
 }

@@ -19,8 +19,8 @@ QFont TitleFont(QFont font)
 
 QColor Mix(const QColor& a, const QColor& b, qreal amount)
 {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * amount, a.greenF() + (b.greenF() - a.greenF()) * amount,
-                            a.blueF() + (b.blueF() - a.blueF()) * amount);
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * amount,
+        a.greenF() + (b.greenF() - a.greenF()) * amount, a.blueF() + (b.blueF() - a.blueF()) * amount);
 }
 
 } // namespace
@@ -31,39 +31,40 @@ TCaptionDelegate::TCaptionDelegate(QObject* parent)
 {
 }
 
-void TCaptionDelegate::PaintContent(QPainter& painter, const QRect& rect, const QIcon& picture, const QString& title,
-                                    const QString& description, const QPalette& palette, bool selected,
-                                    bool enabled) const
+void TCaptionDelegate::PaintContent(QPainter& painter, const QRect& rect, const QIcon& picture,
+    const QString& title, const QString& description, const QPalette& palette, bool selected,
+    bool enabled) const
 {
     const QRect pictureRect(rect.left() + Padding, rect.top() + (rect.height() - PictureSize.height()) / 2,
-                            PictureSize.width(), PictureSize.height());
+        PictureSize.width(), PictureSize.height());
     picture.paint(&painter, pictureRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
 
     const QPalette::ColorGroup group = enabled ? QPalette::Active : QPalette::Disabled;
     const QColor text = palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
-    const QColor quiet =
-        selected ? text : Mix(text, palette.color(group, QPalette::Base), 0.38);
+    const QColor quiet = selected ? text : Mix(text, palette.color(group, QPalette::Base), 0.38);
     const int left = pictureRect.right() + 1 + Padding + 2;
     const QRect textRect(left, rect.top(), std::max(0, rect.right() - Padding - left), rect.height());
 
     const QFont titleFont = TitleFont(painter.font());
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics plainMetrics(painter.font());
-    const int lines = description.isEmpty() ? titleMetrics.height() : titleMetrics.height() + plainMetrics.height();
+    const int lines
+        = description.isEmpty() ? titleMetrics.height() : titleMetrics.height() + plainMetrics.height();
     const int top = textRect.top() + (textRect.height() - lines) / 2;
 
     painter.save();
     painter.setFont(titleFont);
     painter.setPen(text);
-    painter.drawText(QRect(textRect.left(), top, textRect.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(title, Qt::ElideRight, textRect.width()));
+    painter.drawText(QRect(textRect.left(), top, textRect.width(), titleMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter, titleMetrics.elidedText(title, Qt::ElideRight, textRect.width()));
     painter.restore();
     if (!description.isEmpty()) {
         painter.save();
         painter.setPen(quiet);
-        painter.drawText(QRect(textRect.left(), top + titleMetrics.height(), textRect.width(), plainMetrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         plainMetrics.elidedText(description, Qt::ElideRight, textRect.width()));
+        painter.drawText(
+            QRect(textRect.left(), top + titleMetrics.height(), textRect.width(), plainMetrics.height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            plainMetrics.elidedText(description, Qt::ElideRight, textRect.width()));
         painter.restore();
     }
 }
@@ -71,11 +72,12 @@ void TCaptionDelegate::PaintContent(QPainter& painter, const QRect& rect, const 
 int TCaptionDelegate::ContentWidth(const QFont& font, const QString& title, const QString& description) const
 {
     const int text = std::max(QFontMetrics(TitleFont(font)).horizontalAdvance(title),
-                              QFontMetrics(font).horizontalAdvance(description));
+        QFontMetrics(font).horizontalAdvance(description));
     return Padding + PictureSize.width() + Padding + 2 + text + Padding;
 }
 
-void TCaptionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TCaptionDelegate::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
@@ -89,18 +91,22 @@ void TCaptionDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const bool enabled = option.state & QStyle::State_Enabled;
     painter->save();
     painter->setFont(option.font);
-    PaintContent(*painter, option.rect, index.data(Qt::DecorationRole).value<QIcon>(), index.data(Qt::DisplayRole).toString(),
-                 index.data(CaptionDescriptionRole).toString(), option.palette, selected, enabled);
+    PaintContent(*painter, option.rect, index.data(Qt::DecorationRole).value<QIcon>(),
+        index.data(Qt::DisplayRole).toString(), index.data(CaptionDescriptionRole).toString(), option.palette,
+        selected, enabled);
     painter->restore();
 }
 
 QSize TCaptionDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return {ContentWidth(option.font, index.data(Qt::DisplayRole).toString(), index.data(CaptionDescriptionRole).toString()),
-            std::max(RowHeight(), QFontMetrics(TitleFont(option.font)).height() + QFontMetrics(option.font).height() + 4)};
+    return { ContentWidth(option.font, index.data(Qt::DisplayRole).toString(),
+                 index.data(CaptionDescriptionRole).toString()),
+        std::max(RowHeight(),
+            QFontMetrics(TitleFont(option.font)).height() + QFontMetrics(option.font).height() + 4) };
 }
 
-void SetCaptionItem(QAbstractItemModel& model, const QModelIndex& index, const QString& caption, const QIcon& picture)
+void SetCaptionItem(
+    QAbstractItemModel& model, const QModelIndex& index, const QString& caption, const QIcon& picture)
 {
     const qsizetype bar = caption.indexOf(QLatin1Char('|'));
     const QString title = bar < 0 ? caption : caption.left(bar);
@@ -117,7 +123,7 @@ TCaptionComboBox::TCaptionComboBox(QWidget* parent)
     setItemDelegate(m_delegate);
     // The closed box tells its description too, as the list's items do.
     connect(this, &QComboBox::currentIndexChanged, this,
-            [this](int index) { setAccessibleDescription(Description(index)); });
+        [this](int index) { setAccessibleDescription(Description(index)); });
 }
 
 void TCaptionComboBox::AddCaptionItem(const QString& caption, const QIcon& picture)
@@ -164,7 +170,7 @@ QSize TCaptionComboBox::sizeHint() const
 
 QSize TCaptionComboBox::minimumSizeHint() const
 {
-    return {QComboBox::minimumSizeHint().width(), sizeHint().height()};
+    return { QComboBox::minimumSizeHint().width(), sizeHint().height() };
 }
 
 void TCaptionComboBox::paintEvent(QPaintEvent*)
@@ -177,10 +183,11 @@ void TCaptionComboBox::paintEvent(QPaintEvent*)
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
     if (currentIndex() < 0)
         return;
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect field
+        = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     m_delegate->PaintContent(painter, field.adjusted(-Padding / 2, 0, 0, 0),
-                             itemData(currentIndex(), Qt::DecorationRole).value<QIcon>(), itemText(currentIndex()),
-                             Description(currentIndex()), palette(), false, isEnabled());
+        itemData(currentIndex(), Qt::DecorationRole).value<QIcon>(), itemText(currentIndex()),
+        Description(currentIndex()), palette(), false, isEnabled());
 }
 
 TCaptionListBox::TCaptionListBox(QWidget* parent)

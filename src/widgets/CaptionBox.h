@@ -19,12 +19,13 @@ public:
     int RowExtra = 2;
     int RowHeight() const { return PictureSize.height() + RowExtra; }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The item's content (picture, title, description) in rect, in the colours of the state.
     void PaintContent(QPainter& painter, const QRect& rect, const QIcon& picture, const QString& title,
-                      const QString& description, const QPalette& palette, bool selected, bool enabled) const;
+        const QString& description, const QPalette& palette, bool selected, bool enabled) const;
     int ContentWidth(const QFont& font, const QString& title, const QString& description) const;
 };
 
@@ -32,7 +33,8 @@ public:
 inline constexpr int CaptionDescriptionRole = Qt::AccessibleDescriptionRole;
 
 // Sets the item's title, description and picture from "Title|Description".
-void SetCaptionItem(QAbstractItemModel& model, const QModelIndex& index, const QString& caption, const QIcon& picture);
+void SetCaptionItem(
+    QAbstractItemModel& model, const QModelIndex& index, const QString& caption, const QIcon& picture);
 
 // A fixed drop-down list of caption items.
 class TCaptionComboBox : public QComboBox

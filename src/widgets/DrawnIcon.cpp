@@ -21,8 +21,8 @@ void TDrawnIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode m
     drawn.setDevicePixelRatio(ratio);
     const QSizeF shown = QSizeF(drawn.size()) / ratio;
     painter->drawPixmap(QPointF(rect.x() + (rect.width() - shown.width()) / 2,
-                                rect.y() + (rect.height() - shown.height()) / 2),
-                        drawn);
+                            rect.y() + (rect.height() - shown.height()) / 2),
+        drawn);
 }
 
 QPixmap TDrawnIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::State)
@@ -48,12 +48,12 @@ QPixmap TDrawnIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::Sta
 QSize TDrawnIconEngine::actualSize(const QSize& size, QIcon::Mode, QIcon::State)
 {
     const int side = std::min(size.width(), size.height());
-    return {side, side};
+    return { side, side };
 }
 
 QList<QSize> TDrawnIconEngine::availableSizes(QIcon::Mode, QIcon::State)
 {
-    return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
+    return { { 16, 16 }, { 22, 22 }, { 24, 24 }, { 32, 32 }, { 48, 48 }, { 64, 64 }, { 128, 128 } };
 }
 
 QIconEngine* TDrawnIconEngine::clone() const
@@ -125,7 +125,8 @@ void Badge(QPainter& painter, const QRectF& r, const QColor& colour)
     shine.setColorAt(1, QColor(255, 255, 255, 0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(shine);
-    painter.drawEllipse(r.adjusted(r.width() * 0.12, r.height() * 0.05, -r.width() * 0.12, -r.height() * 0.45));
+    painter.drawEllipse(
+        r.adjusted(r.width() * 0.12, r.height() * 0.05, -r.width() * 0.12, -r.height() * 0.45));
 }
 
 void Glyph(QPainter& painter, const QRectF& r, const QString& text, qreal pixelSize, const QColor& colour)

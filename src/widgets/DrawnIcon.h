@@ -55,5 +55,5 @@ QPen Rim(const QColor& colour, qreal width = 1.5);
 void Badge(QPainter& painter, const QRectF& r, const QColor& colour);
 // A glyph of bold text centred in r, in white unless another colour is given.
 void Glyph(QPainter& painter, const QRectF& r, const QString& text, qreal pixelSize,
-           const QColor& colour = Qt::white);
+    const QColor& colour = Qt::white);
 } // namespace Look

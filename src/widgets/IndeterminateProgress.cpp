@@ -22,7 +22,7 @@ constexpr int PictureSide = 16;
 constexpr int CaptionLeft = 28;
 constexpr int Frames = 12;
 
-std::atomic<int> CurrentFrame {0};
+std::atomic<int> CurrentFrame { 0 };
 
 // The animation thread shared by every indicator. The set of busy indicators belongs to the
 // window thread; the worker only counts frames and posts one repaint request at a time, so a
@@ -80,7 +80,8 @@ private:
                 break;
             CurrentFrame = (CurrentFrame + 1) % Frames;
             if (m_busyCount > 0 && !m_posted.exchange(true))
-                QMetaObject::invokeMethod(m_context.get(), [this] { RepaintBusy(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    m_context.get(), [this] { RepaintBusy(); }, Qt::QueuedConnection);
         }
     }
 
@@ -97,7 +98,7 @@ private:
     std::condition_variable m_wake;
     int m_busyCount = 0;
     bool m_stop = false;
-    std::atomic<bool> m_posted {false};
+    std::atomic<bool> m_posted { false };
     std::thread m_thread;
 };
 
@@ -233,12 +234,13 @@ bool TIndeterminateProgress::AnimationRunning()
 
 QSize TIndeterminateProgress::sizeHint() const
 {
-    return {qMax(100, CaptionLeft + fontMetrics().horizontalAdvance(m_caption) + 4), minimumSizeHint().height()};
+    return { qMax(100, CaptionLeft + fontMetrics().horizontalAdvance(m_caption) + 4),
+        minimumSizeHint().height() };
 }
 
 QSize TIndeterminateProgress::minimumSizeHint() const
 {
-    return {CaptionLeft, qMax(24, fontMetrics().height() + 6)};
+    return { CaptionLeft, qMax(24, fontMetrics().height() + 6) };
 }
 
 void TIndeterminateProgress::Announce()
@@ -279,7 +281,8 @@ void TIndeterminateProgress::paintEvent(QPaintEvent*)
     }
     const QRect textRect(left, 0, width() - left, height());
     const QString shown = fontMetrics().elidedText(m_caption, Qt::ElideRight, textRect.width());
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
 
     if (m_beam) {

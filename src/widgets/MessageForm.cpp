@@ -23,19 +23,23 @@ struct TButtonInfo
 
 // In table order: button i is bit i of a button set.
 constexpr TButtonInfo ButtonTable[11] = {
-    {"&Yes", mrYes, "Yes"},          {"&No", mrNo, "No"},
-    {"&OK", mrOk, "OK"},             {"&Cancel", mrCancel, "Cancel"},
-    {"&Abort", mrAbort, "Abort"},    {"&Retry", mrRetry, "Retry"},
-    {"&Ignore", mrIgnore, "Ignore"}, {"&All", mrAll, "All"},
-    {"N&o to All", mrNoToAll, "NoToAll"}, {"Y&es to All", mrYesToAll, "YesToAll"},
-    {"&Help", mrNone, "Help"},
+    { "&Yes", mrYes, "Yes" },
+    { "&No", mrNo, "No" },
+    { "&OK", mrOk, "OK" },
+    { "&Cancel", mrCancel, "Cancel" },
+    { "&Abort", mrAbort, "Abort" },
+    { "&Retry", mrRetry, "Retry" },
+    { "&Ignore", mrIgnore, "Ignore" },
+    { "&All", mrAll, "All" },
+    { "N&o to All", mrNoToAll, "NoToAll" },
+    { "Y&es to All", mrYesToAll, "YesToAll" },
+    { "&Help", mrNone, "Help" },
 };
 constexpr int ButtonBits = 11;
 
-constexpr const char* KindNames[MessageKindCount] = {
-    "Warning", "Error",   "Information", "Confirmation", "Application", "Critical",
-    "Cancel",  "Help",    "Security",    "Find",         "Save",        "Install",
-    "Network", "Printer", "Favourite",   "Schedule",     "Input",       "Trash"};
+constexpr const char* KindNames[MessageKindCount] = { "Warning", "Error", "Information", "Confirmation",
+    "Application", "Critical", "Cancel", "Help", "Security", "Find", "Save", "Install", "Network", "Printer",
+    "Favourite", "Schedule", "Input", "Trash" };
 
 bool ErrorDisplayOn = false;
 
@@ -46,18 +50,20 @@ qreal LayoutScale(const QFontMetrics& metrics)
 }
 
 // Before the error display exists: the toolkit's standard box with the nearest standard picture.
-int StandardMessageBox(const QString& caption, const QString& text, int kind, TMsgDlgButtons buttons,
-                       QWidget* parent)
+int StandardMessageBox(
+    const QString& caption, const QString& text, int kind, TMsgDlgButtons buttons, QWidget* parent)
 {
-    static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical,
-                                              QMessageBox::Information, QMessageBox::Question};
+    static const QMessageBox::Icon icons[]
+        = { QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information, QMessageBox::Question };
     QMessageBox box(kind >= 0 && kind < 4 ? icons[kind] : QMessageBox::NoIcon, caption, text,
-                    QMessageBox::NoButton, parent);
+        QMessageBox::NoButton, parent);
     int result = mrCancel;
     for (int bit = 0; bit < ButtonBits; ++bit) {
         if (buttons & (1 << bit)) {
-            QPushButton* button = box.addButton(QString::fromLatin1(ButtonTable[bit].caption), QMessageBox::ActionRole);
-            QObject::connect(button, &QPushButton::clicked, &box, [&result, bit] { result = ButtonTable[bit].result; });
+            QPushButton* button
+                = box.addButton(QString::fromLatin1(ButtonTable[bit].caption), QMessageBox::ActionRole);
+            QObject::connect(
+                button, &QPushButton::clicked, &box, [&result, bit] { result = ButtonTable[bit].result; });
         }
     }
     box.exec();
@@ -66,8 +72,8 @@ int StandardMessageBox(const QString& caption, const QString& text, int kind, TM
 
 } // namespace
 
-TMessageForm::TMessageForm(const QString& caption, const QString& text, int kind, TMsgDlgButtons buttons,
-                           QWidget* parent)
+TMessageForm::TMessageForm(
+    const QString& caption, const QString& text, int kind, TMsgDlgButtons buttons, QWidget* parent)
     : QDialog(parent)
 {
     CreateParts(caption, kind);
@@ -90,7 +96,8 @@ TMessageForm::TMessageForm(const QString& caption, const QString& text, int kind
     Arrange(count, false);
 }
 
-TMessageForm::TMessageForm(const QString& caption, const QString& prompt, const QString& value, QWidget* parent)
+TMessageForm::TMessageForm(
+    const QString& caption, const QString& prompt, const QString& value, QWidget* parent)
     : QDialog(parent)
 {
     CreateParts(caption, mkInput);
@@ -110,7 +117,8 @@ void TMessageForm::CreateParts(const QString& caption, int kind)
     setObjectName(QStringLiteral("MessageForm"));
     setWindowTitle(caption);
     setWindowIcon(PixshelfIcon());
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
 
@@ -137,8 +145,8 @@ void TMessageForm::CreateParts(const QString& caption, int kind)
     InputEdit = new QLineEdit(this);
     InputEdit->setObjectName(QStringLiteral("InputEdit"));
 
-    const char* names[] = {"B4", "B3", "B2", "B1"};
-    QPushButton** buttonSlots[] = {&B4, &B3, &B2, &B1};
+    const char* names[] = { "B4", "B3", "B2", "B1" };
+    QPushButton** buttonSlots[] = { &B4, &B3, &B2, &B1 };
     for (int i = 0; i < 4; ++i) {
         *buttonSlots[i] = new QPushButton(this);
         (*buttonSlots[i])->setObjectName(QString::fromLatin1(names[i]));
@@ -178,8 +186,9 @@ void TMessageForm::Arrange(int visibleButtons, bool prompt)
     const int iconSide = S(54);
     const int labelLeft = margin + iconSide + S(10);
     const int labelWidth = prompt ? width - labelLeft - margin : width - labelLeft - S(26);
-    const int labelHeight =
-        metrics.boundingRect(QRect(0, 0, labelWidth, 100000), Qt::TextWordWrap | Qt::AlignLeft, text).height();
+    const int labelHeight
+        = metrics.boundingRect(QRect(0, 0, labelWidth, 100000), Qt::TextWordWrap | Qt::AlignLeft, text)
+              .height();
 
     int buttonHeight = S(25);
     for (QPushButton* button : Slots())
@@ -218,8 +227,8 @@ void TMessageForm::Arrange(int visibleButtons, bool prompt)
     bar->setGeometry(0, buttonTop - margin, width, height - buttonTop + margin);
 }
 
-int MessageDialog(const QString& caption, const QString& text, int kind, int helpContext, TMsgDlgButtons buttons,
-                  QWidget* parent)
+int MessageDialog(const QString& caption, const QString& text, int kind, int helpContext,
+    TMsgDlgButtons buttons, QWidget* parent)
 {
     (void)helpContext; // there is no help system to open
     if ((buttons & ((1 << ButtonBits) - 1)) == 0)
@@ -232,10 +241,11 @@ int MessageDialog(const QString& caption, const QString& text, int kind, int hel
 
 int MessageDlg(const QString& text, int type, TMsgDlgButtons buttons, int helpContext, QWidget* parent)
 {
-    static const char* captions[] = {"Warning", "Error", "Information", "Confirm"};
+    static const char* captions[] = { "Warning", "Error", "Information", "Confirm" };
     if (type >= 0 && type < 4)
         return MessageDialog(QString::fromLatin1(captions[type]), text, type, helpContext, buttons, parent);
-    return MessageDialog(QApplication::applicationDisplayName(), text, mkApplication, helpContext, buttons, parent);
+    return MessageDialog(
+        QApplication::applicationDisplayName(), text, mkApplication, helpContext, buttons, parent);
 }
 
 bool InputPrompt(const QString& caption, const QString& prompt, QString& value, QWidget* parent)

@@ -45,9 +45,9 @@ enum TMsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation
 // Shows the dialog and returns the result of the button that closed it (Escape gives mrCancel,
 // whatever the buttons). An empty button set shows nothing and returns mrNone.
 int MessageDialog(const QString& caption, const QString& text, int kind, int helpContext,
-                  TMsgDlgButtons buttons, QWidget* parent = nullptr);
-int MessageDlg(const QString& text, int type, TMsgDlgButtons buttons, int helpContext = 0,
-               QWidget* parent = nullptr);
+    TMsgDlgButtons buttons, QWidget* parent = nullptr);
+int MessageDlg(
+    const QString& text, int type, TMsgDlgButtons buttons, int helpContext = 0, QWidget* parent = nullptr);
 // A one-line prompt with OK and Cancel. True only when OK closed it and the text, trimmed of
 // blanks at both ends, is not empty; value then receives the trimmed text.
 bool InputPrompt(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
@@ -65,9 +65,10 @@ class TMessageForm : public QDialog
 public:
     // A message of that kind with the button set (its first four buttons, in table order).
     TMessageForm(const QString& caption, const QString& text, int kind, TMsgDlgButtons buttons,
-                 QWidget* parent = nullptr);
+        QWidget* parent = nullptr);
     // A prompt: the input box preset to value, OK (the default) and Cancel.
-    TMessageForm(const QString& caption, const QString& prompt, const QString& value, QWidget* parent = nullptr);
+    TMessageForm(
+        const QString& caption, const QString& prompt, const QString& value, QWidget* parent = nullptr);
 
     // The four button slots from the left (B4) to the right (B1), and the parts.
     QPushButton* B4 = nullptr;
@@ -84,5 +85,5 @@ private:
     void CreateParts(const QString& caption, int kind);
     void SetSlot(QPushButton* slot, int button);
     void Arrange(int visibleButtons, bool prompt);
-    std::array<QPushButton*, 4> Slots() const { return {B4, B3, B2, B1}; }
+    std::array<QPushButton*, 4> Slots() const { return { B4, B3, B2, B1 }; }
 };

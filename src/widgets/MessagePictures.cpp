@@ -160,7 +160,7 @@ void Security(QPainter& p)
     p.drawPath(shield);
     p.setPen(QPen(Qt::white, 4.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    p.drawPolyline(QPolygonF({QPointF(15, 24), QPointF(22, 31), QPointF(33, 17)}));
+    p.drawPolyline(QPolygonF({ QPointF(15, 24), QPointF(22, 31), QPointF(33, 17) }));
 }
 
 void Find(QPainter& p)
@@ -288,7 +288,7 @@ void Schedule(QPainter& p)
         const qreal angle = qDegreesToRadians(30.0 * i);
         const qreal inner = i % 3 ? 11.5 : 10;
         p.drawLine(QPointF(24 + inner * std::cos(angle), 24 + inner * std::sin(angle)),
-                   QPointF(24 + 13 * std::cos(angle), 24 + 13 * std::sin(angle)));
+            QPointF(24 + 13 * std::cos(angle), 24 + 13 * std::sin(angle)));
     }
     p.setPen(QPen(Navy, 3, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(24, 24), QPointF(24, 15));
@@ -314,7 +314,7 @@ void Input(QPainter& p)
     p.setBrush(Shade(QColor(0xff, 0xc8, 0x2e), QRectF(-4, -16, 8, 20)));
     p.drawRect(QRectF(-3.5, -17, 7, 17));
     p.setBrush(QColor(0xf3, 0xd9, 0xb1));
-    p.drawPolygon(QPolygonF({QPointF(-3.5, 0), QPointF(3.5, 0), QPointF(0, 6)}));
+    p.drawPolygon(QPolygonF({ QPointF(-3.5, 0), QPointF(3.5, 0), QPointF(0, 6) }));
     p.setBrush(Red);
     p.drawRect(QRectF(-3.5, -21, 7, 4));
     p.restore();
@@ -333,7 +333,7 @@ void Trash(QPainter& p)
     p.setBrush(Shade(metal, bin.boundingRect()));
     p.drawPath(bin);
     p.setPen(QPen(QColor(255, 255, 255, 150), 2, Qt::SolidLine, Qt::RoundCap));
-    for (qreal x : {18.0, 24.0, 30.0})
+    for (qreal x : { 18.0, 24.0, 30.0 })
         p.drawLine(QPointF(x, 19), QPointF(x, 38));
     p.setPen(Rim(metal, 1.5));
     p.setBrush(Shade(metal, QRectF(6, 8, 36, 6)));
@@ -349,26 +349,26 @@ struct TKind
 };
 
 // Critical has no standard icon of its own that differs from Error, so it is always ours.
-const std::array<TKind, 18> Kinds = {{
-    {"dialog-warning", Warning},
-    {"dialog-error", Error},
-    {"dialog-information", Information},
-    {"dialog-question", Confirmation},
-    {"application-x-executable", Application},
-    {nullptr, Critical},
-    {"process-stop", Cancel},
-    {"help-browser", Help},
-    {"security-high", Security},
-    {"edit-find", Find},
-    {"document-save", Save},
-    {"system-software-install", Install},
-    {"network-workgroup", Network},
-    {"printer", Printer},
-    {"emblem-favorite", Favourite},
-    {"x-office-calendar", Schedule},
-    {"accessories-text-editor", Input},
-    {"user-trash", Trash},
-}};
+const std::array<TKind, 18> Kinds = { {
+    { "dialog-warning", Warning },
+    { "dialog-error", Error },
+    { "dialog-information", Information },
+    { "dialog-question", Confirmation },
+    { "application-x-executable", Application },
+    { nullptr, Critical },
+    { "process-stop", Cancel },
+    { "help-browser", Help },
+    { "security-high", Security },
+    { "edit-find", Find },
+    { "document-save", Save },
+    { "system-software-install", Install },
+    { "network-workgroup", Network },
+    { "printer", Printer },
+    { "emblem-favorite", Favourite },
+    { "x-office-calendar", Schedule },
+    { "accessories-text-editor", Input },
+    { "user-trash", Trash },
+} };
 
 } // namespace
 

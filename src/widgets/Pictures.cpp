@@ -49,7 +49,7 @@ void Monitor(QPainter& p)
     p.drawRoundedRect(QRectF(3, 6, 42, 30), 3, 3);
     p.setPen(Qt::NoPen);
     p.setBrush(Shade(QColor(0x8a, 0x94, 0xa0), QRectF(16, 36, 16, 8)));
-    p.drawPolygon(QPolygonF({QPointF(20, 36), QPointF(28, 36), QPointF(30, 42), QPointF(18, 42)}));
+    p.drawPolygon(QPolygonF({ QPointF(20, 36), QPointF(28, 36), QPointF(30, 42), QPointF(18, 42) }));
     p.drawRoundedRect(QRectF(13, 41, 22, 3), 1.5, 1.5);
 }
 
@@ -86,12 +86,13 @@ void Rectangle(QPainter& p)
     const QRectF selection(12, 13, 22, 15);
     p.setBrush(QColor(255, 255, 255, 70));
     QPen dash(Qt::white, 1.6, Qt::DashLine);
-    dash.setDashPattern({2.5, 1.8});
+    dash.setDashPattern({ 2.5, 1.8 });
     p.setPen(dash);
     p.drawRect(selection);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    for (const QPointF& c : {selection.topLeft(), selection.topRight(), selection.bottomLeft(), selection.bottomRight()})
+    for (const QPointF& c :
+        { selection.topLeft(), selection.topRight(), selection.bottomLeft(), selection.bottomRight() })
         p.drawRect(QRectF(c.x() - 2, c.y() - 2, 4, 4));
 }
 
@@ -114,7 +115,7 @@ void TitledWindow(QPainter& p, const QRectF& r, const QColor& title)
 void WindowInUse(QPainter& p)
 {
     TitledWindow(p, QRectF(4, 6, 28, 22), QColor(0x9a, 0xa5, 0xb1)); // a window behind
-    TitledWindow(p, QRectF(14, 16, 30, 26), Blue);                    // the active one
+    TitledWindow(p, QRectF(14, 16, 30, 26), Blue); // the active one
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xc8, 0xcf, 0xd8));
     for (int i = 0; i < 3; ++i)
@@ -123,8 +124,8 @@ void WindowInUse(QPainter& p)
 
 void Pointer(QPainter& p, const QPointF& tip, qreal scale)
 {
-    QPolygonF arrow({QPointF(0, 0), QPointF(0, 16), QPointF(4, 12.5), QPointF(7, 19), QPointF(9.5, 18),
-                     QPointF(6.5, 11.5), QPointF(11.5, 11.5)});
+    QPolygonF arrow({ QPointF(0, 0), QPointF(0, 16), QPointF(4, 12.5), QPointF(7, 19), QPointF(9.5, 18),
+        QPointF(6.5, 11.5), QPointF(11.5, 11.5) });
     QTransform t;
     t.translate(tip.x(), tip.y()).scale(scale, scale);
     p.setPen(QPen(Qt::black, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -184,7 +185,8 @@ void Clipboard(QPainter& p)
     p.setBrush(QColor(0x8e, 0xc9, 0xfa));
     p.drawRect(QRectF(15, 17, 18, 12));
     p.setBrush(Green);
-    p.drawPolygon(QPolygonF({QPointF(15, 29), QPointF(21, 21), QPointF(26, 26), QPointF(28, 24), QPointF(33, 29)}));
+    p.drawPolygon(
+        QPolygonF({ QPointF(15, 29), QPointF(21, 21), QPointF(26, 26), QPointF(28, 24), QPointF(33, 29) }));
     p.setBrush(QColor(0xc8, 0xcf, 0xd8));
     p.drawRect(QRectF(15, 32, 18, 1.8));
     p.drawRect(QRectF(15, 36, 12, 1.8));
@@ -223,7 +225,8 @@ void Organize(QPainter& p)
         p.setBrush(sky);
         p.drawRect(QRectF(-14, -10, 28, 17));
         p.setBrush(Green);
-        p.drawPolygon(QPolygonF({QPointF(-14, 7), QPointF(-5, -2), QPointF(2, 4), QPointF(6, 1), QPointF(14, 7)}));
+        p.drawPolygon(
+            QPolygonF({ QPointF(-14, 7), QPointF(-5, -2), QPointF(2, 4), QPointF(6, 1), QPointF(14, 7) }));
         p.setBrush(QColor(0xff, 0xd2, 0x3f));
         p.drawEllipse(QPointF(8, -5), 2.5, 2.5);
         p.restore();
@@ -320,9 +323,10 @@ QIcon FromSet(const TBoxSet* set, int count, int index)
     return themed ? QIcon::fromTheme(QString::fromLatin1(set[index].themeName)) : DrawnIcon(set[index].draw);
 }
 
-const TBoxSet CaptureSet[] = {
-    {"user-desktop", Desktop}, {nullptr, Rectangle}, {nullptr, WindowInUse}, {nullptr, ObjectUnderCursor}};
-const TBoxSet StorageSet[] = {{"network-server", FtpSite}, {"edit-paste", Clipboard}, {"drive-harddisk", HardDrive}};
+const TBoxSet CaptureSet[] = { { "user-desktop", Desktop }, { nullptr, Rectangle }, { nullptr, WindowInUse },
+    { nullptr, ObjectUnderCursor } };
+const TBoxSet StorageSet[]
+    = { { "network-server", FtpSite }, { "edit-paste", Clipboard }, { "drive-harddisk", HardDrive } };
 
 } // namespace
 
@@ -341,7 +345,8 @@ QImage LogoPicture(qreal ratio)
     QFont font;
     font.setBold(true);
     int pixels = 22;
-    for (font.setPixelSize(pixels); pixels > 8 && QFontMetricsF(font).horizontalAdvance(QStringLiteral("Pixshelf")) > 92;)
+    for (font.setPixelSize(pixels);
+         pixels > 8 && QFontMetricsF(font).horizontalAdvance(QStringLiteral("Pixshelf")) > 92;)
         font.setPixelSize(--pixels);
     p.setFont(font);
     p.setPen(Navy);
@@ -361,7 +366,8 @@ QPixmap BannerBackground(QSize size, qreal ratio)
     for (int i = 0; i < 3; ++i) {
         QPainterPath wave;
         wave.moveTo(w * (0.45 + 0.08 * i), h);
-        wave.cubicTo(w * (0.62 + 0.05 * i), h * (0.35 - 0.1 * i), w * 0.8, h * (0.9 - 0.2 * i), w, h * (0.15 + 0.1 * i));
+        wave.cubicTo(w * (0.62 + 0.05 * i), h * (0.35 - 0.1 * i), w * 0.8, h * (0.9 - 0.2 * i), w,
+            h * (0.15 + 0.1 * i));
         wave.lineTo(w, h);
         wave.closeSubpath();
         p.setPen(Qt::NoPen);
@@ -400,7 +406,7 @@ QPixmap ReadyPicture(int side, qreal ratio)
             Badge(p, QRectF(1, 1, 14, 14), Green);
             p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
-            p.drawPolyline(QPolygonF({QPointF(4.8, 8.3), QPointF(7, 10.5), QPointF(11.2, 5.6)}));
+            p.drawPolyline(QPolygonF({ QPointF(4.8, 8.3), QPointF(7, 10.5), QPointF(11.2, 5.6) }));
         },
         16, side, ratio));
 }
@@ -451,7 +457,7 @@ QPixmap BusyStrip(int side, qreal ratio)
 
 QImage DestinationIcon(TStoragePicture kind, qreal ratio)
 {
-    static constexpr std::array<TDrawFunction, 3> draws = {FtpSite, Clipboard, HardDrive};
+    static constexpr std::array<TDrawFunction, 3> draws = { FtpSite, Clipboard, HardDrive };
     return RenderDrawing(draws[static_cast<std::size_t>(kind) % 3], 48, 32, ratio);
 }
 
@@ -482,12 +488,13 @@ QImage CaptureTip(qreal ratio)
     p.drawRoundedRect(QRectF(QPointF(0.5, 0.5), size - QSizeF(1, 1)), 9, 9);
 
     // "Tip" then the three keys, each a key cap with its destination.
-    const struct {
+    const struct
+    {
         QString key;
         QString label;
-    } keys[] = {{QStringLiteral("1"), QStringLiteral("web")},
-                {QStringLiteral("2"), QStringLiteral("clipboard")},
-                {QStringLiteral("3"), QStringLiteral("disk")}};
+    } keys[] = { { QStringLiteral("1"), QStringLiteral("web") },
+        { QStringLiteral("2"), QStringLiteral("clipboard") },
+        { QStringLiteral("3"), QStringLiteral("disk") } };
     QFont font;
     font.setPixelSize(14);
     QFont bold = font;

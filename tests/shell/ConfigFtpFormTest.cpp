@@ -40,8 +40,8 @@ TEST(TConfigFtpForm, LeavingThePortBoxKeepsOnlyPortsFrom1To65535)
         const char* typed;
         const char* shown;
     };
-    const Case cases[] = {{"0", "2121"}, {"65536", "2121"}, {"word", "2121"}, {"", "2121"},
-                          {"8021", "8021"}, {" 21 ", "21"}, {"65535", "65535"}, {"1", "1"}};
+    const Case cases[] = { { "0", "2121" }, { "65536", "2121" }, { "word", "2121" }, { "", "2121" },
+        { "8021", "8021" }, { " 21 ", "21" }, { "65535", "65535" }, { "1", "1" } };
     for (const Case& c : cases) {
         TConfigFtpForm form(Storage(), false);
         ShowActive(form);
@@ -65,8 +65,8 @@ TEST(TConfigFtpForm, OkReturnsTrimmedSettingsAndTheSynchronizeBox)
         bool ok;
         bool synchronizeAfter;
     };
-    const Case cases[] = {
-        {true, false, true, false}, {true, true, true, true}, {true, true, false, false}, {false, false, true, false}};
+    const Case cases[] = { { true, false, true, false }, { true, true, true, true },
+        { true, true, false, false }, { false, false, true, false } };
     for (const Case& c : cases) {
         TFtpStorage storage = Storage();
         bool synchronize = c.synchronizeOnEntry;
@@ -88,8 +88,9 @@ TEST(TConfigFtpForm, OkReturnsTrimmedSettingsAndTheSynchronizeBox)
         EXPECT_EQ(synchronize, c.synchronizeAfter);
         if (c.ok) {
             // The port typed is validated before OK reads it.
-            const TFtpStorage expected{QStringLiteral("127.0.0.1"), 8021, QStringLiteral("pixshelf"),
-                                       QStringLiteral("s3cret word"), QStringLiteral("new"), QStringLiteral("http://localhost/new")};
+            const TFtpStorage expected { QStringLiteral("127.0.0.1"), 8021, QStringLiteral("pixshelf"),
+                QStringLiteral("s3cret word"), QStringLiteral("new"),
+                QStringLiteral("http://localhost/new") };
             EXPECT_EQ(storage, expected);
         } else {
             EXPECT_EQ(storage, Storage());
@@ -119,7 +120,7 @@ TEST(TConfigFtpForm, TestAgainstTheRealServer)
     form.close();
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_TRUE(form.isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(form.Progress->Status(), psReady, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Progress->Status() == psReady; }, 20000));
     EXPECT_EQ(form.Progress->Caption(), QStringLiteral("Test successful"));
     EXPECT_TRUE(form.OKButton->isEnabled());
     EXPECT_TRUE(form.CancelButton->isEnabled());
@@ -133,7 +134,7 @@ TEST(TConfigFtpForm, TestAgainstTheRealServer)
 
     // A wrong password fails.
     form.TestButton->click();
-    QTRY_COMPARE_WITH_TIMEOUT(form.Progress->Status(), psError, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Progress->Status() == psError; }, 20000));
     EXPECT_EQ(form.Progress->Caption(), QStringLiteral("Test failed"));
 
     // Test pressed again while a test runs: the second runs after the first has reported.
@@ -141,15 +142,15 @@ TEST(TConfigFtpForm, TestAgainstTheRealServer)
     const int logins = server.loginCount();
     form.TestButton->click();
     form.TestButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.TestRunning(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TestRunning(); }, 20000));
     EXPECT_EQ(form.Progress->Status(), psReady);
     EXPECT_TRUE(form.OKButton->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(server.loginCount(), logins + 2, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.loginCount() == logins + 2; }, 10000));
 
     // An unreachable server fails too, and the window closes again afterwards.
     server.stop();
     form.TestButton->click();
-    QTRY_COMPARE_WITH_TIMEOUT(form.Progress->Status(), psError, 60000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Progress->Status() == psError; }, 60000));
     form.close();
     EXPECT_FALSE(form.isVisible());
 }

@@ -30,19 +30,26 @@ TEST(DialogAccessibility, EveryControlIsReachedByTabAndNamed)
 {
     InstallErrorDisplay();
     const Dialog dialogs[] = {
-        {"ftp", [] { return new TConfigFtpForm(TFtpStorage{}, true); }},
-        {"disk", [] { return new TConfigDiskForm(QDir::tempPath()); }},
-        {"tagging", [] { return new TTaggingForm(true, QStringLiteral("text")); }},
-        {"watermark",
-         [] {
-             auto* form = new TWatermarkForm(TWatermarkInfo{});
-             form->TagBox->setChecked(true);
-             return form;
-         }},
-        {"language", [] { return new TLanguageForm; }},
-        {"quick start", [] { return new TGettingStartedForm({}, {}); }},
-        {"message", [] { return new TMessageForm(QStringLiteral("Delete"), QStringLiteral("Delete it?"), mkTrash, mbYesNo); }},
-        {"prompt", [] { return new TMessageForm(QStringLiteral("Name"), QStringLiteral("Name:"), QStringLiteral("x")); }},
+        { "ftp", [] { return new TConfigFtpForm(TFtpStorage {}, true); } },
+        { "disk", [] { return new TConfigDiskForm(QDir::tempPath()); } },
+        { "tagging", [] { return new TTaggingForm(true, QStringLiteral("text")); } },
+        { "watermark",
+            [] {
+                auto* form = new TWatermarkForm(TWatermarkInfo {});
+                form->TagBox->setChecked(true);
+                return form;
+            } },
+        { "language", [] { return new TLanguageForm; } },
+        { "quick start", [] { return new TGettingStartedForm({}, {}); } },
+        { "message",
+            [] {
+                return new TMessageForm(
+                    QStringLiteral("Delete"), QStringLiteral("Delete it?"), mkTrash, mbYesNo);
+            } },
+        { "prompt",
+            [] {
+                return new TMessageForm(QStringLiteral("Name"), QStringLiteral("Name:"), QStringLiteral("x"));
+            } },
     };
     for (const Dialog& d : dialogs) {
         std::unique_ptr<QWidget> dialog(d.make());
@@ -61,8 +68,8 @@ TEST(DialogAccessibility, EveryControlIsReachedByTabAndNamed)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         for (QWidget* control : controls) {
-            EXPECT_TRUE(reached.count(control)) << d.name << ": " << qPrintable(control->objectName())
-                                                << " is not reached by Tab";
+            EXPECT_TRUE(reached.count(control))
+                << d.name << ": " << qPrintable(control->objectName()) << " is not reached by Tab";
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
             ASSERT_NE(accessible, nullptr);
             EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())

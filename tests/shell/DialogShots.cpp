@@ -35,8 +35,9 @@ void Shoot(QWidget& dialog, const QString& name)
 
 TEST(DialogShots, Ftp)
 {
-    TFtpStorage storage{QStringLiteral("ftp.example.org"), 21, QStringLiteral("me"), QStringLiteral("secret"),
-                        QStringLiteral("public_html/shots"), QStringLiteral("http://example.org/shots")};
+    TFtpStorage storage { QStringLiteral("ftp.example.org"), 21, QStringLiteral("me"),
+        QStringLiteral("secret"), QStringLiteral("public_html/shots"),
+        QStringLiteral("http://example.org/shots") };
     TConfigFtpForm options(storage, true);
     Shoot(options, QStringLiteral("ftp-options"));
     options.Progress->SetStatus(psReady);
@@ -56,7 +57,8 @@ TEST(DialogShots, Folder)
     TConfigDiskForm form(folder);
     form.show();
     QTreeView& tree = *form.ShellTree;
-    QTRY_VERIFY_WITH_TIMEOUT(tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex())), 20000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return tree.viewport()->rect().contains(tree.visualRect(tree.currentIndex())); }, 20000));
     QTest::qWait(500);
     Shoot(form, QStringLiteral("disk-folder"));
 }
@@ -85,7 +87,7 @@ TEST(DialogShots, Watermark)
     info.YOffset = 10;
     TWatermarkForm form(info);
     Shoot(form, QStringLiteral("watermark"));
-    TWatermarkForm none(TWatermarkInfo{});
+    TWatermarkForm none(TWatermarkInfo {});
     none.TagBox->setChecked(true);
     Shoot(none, QStringLiteral("watermark-no-image"));
     none.TagBox->setChecked(false);

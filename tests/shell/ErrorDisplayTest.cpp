@@ -32,7 +32,7 @@ TEST(TApplication, ExceptionsReachingTheLoopAreShownAndTheProgramCarriesOn)
     QTimer::singleShot(10, [] { throw 42; });
     bool later = false;
     QTimer::singleShot(50, [&] { later = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(later && shown.size() == 2, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later && shown.size() == 2; }, 10000));
     shown.sort(); // the second may come while the first box is open
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Error: The disk is full"), QStringLiteral("Error: Unknown error")}));
 }

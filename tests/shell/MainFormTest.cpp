@@ -60,7 +60,7 @@ TEST(TMainForm, CaptureRequestsRunFromTheEventLoop)
     form.PostCapture();
     form.PostCapture();
     EXPECT_EQ(form.CaptureRequestCount(), 0) << "never inside the caller";
-    QTRY_COMPARE_WITH_TIMEOUT(form.CaptureRequestCount(), 2, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.CaptureRequestCount() == 2; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(form.CaptureRequestCount(), 2);
 }

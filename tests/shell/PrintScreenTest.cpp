@@ -124,7 +124,9 @@ TEST(PrintScreen, TakenByTheDesktopTheProgramStaysAndSaysHowToBindIt)
     ASSERT_TRUE(WaitForLog(QStringLiteral("Print Screen is taken")));
     ASSERT_TRUE(WaitForLog(QStringLiteral("Running, trigger Print Screen")));
     EXPECT_TRUE(program.isRunning());
-    EXPECT_TRUE(program.standardError().contains(QStringLiteral("pixshelf -capture")))
+    // The log line is written just before the message reaches standard error.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return program.standardError().contains(QStringLiteral("pixshelf -capture")); },
+                                10000))
         << qPrintable(program.standardError());
     EXPECT_EQ(CountInLog(QStringLiteral("Print Screen is taken")), 1);
 

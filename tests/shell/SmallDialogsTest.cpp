@@ -1,10 +1,10 @@
 // The language, quick-start, tagging and disk folder dialogs.
+#include "shell/Banner.h"
 #include "shell/ConfigDiskForm.h"
 #include "shell/GettingStartedForm.h"
 #include "shell/LanguageForm.h"
 #include "shell/TaggingForm.h"
 #include "widgets/CaptionBox.h"
-#include "shell/Banner.h"
 
 #include "ModalAnswer.h"
 #include "XSession.h"
@@ -30,10 +30,10 @@ namespace {
 void DoubleClick(QWidget* widget, QPoint at)
 {
     const QPoint global = widget->mapToGlobal(at);
-    TestXSession->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(global.x()),
-                                                  QString::number(global.y()), QStringLiteral("click"),
-                                                  QStringLiteral("--repeat"), QStringLiteral("2"),
-                                                  QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1")});
+    TestXSession->run(QStringLiteral("xdotool"),
+        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+            QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+            QStringLiteral("--delay"), QStringLiteral("60"), QStringLiteral("1") });
 }
 
 void ShowActive(QWidget& form)
@@ -76,9 +76,8 @@ TEST(TLanguageForm, OkOnlyForEnglishUs)
     // Enter on English (US) closes with OK; Escape with Cancel.
     WhenModal<TLanguageForm>([](TLanguageForm& f) { QTest::keyClick(f.ListBox, Qt::Key_Return); });
     EXPECT_TRUE(ShowLanguageDialog(nullptr));
-    WhenModal<TLanguageForm>([](TLanguageForm& f) {
-        DoubleClick(f.ListBox->viewport(), RowCentre(*f.ListBox, 2));
-    });
+    WhenModal<TLanguageForm>(
+        [](TLanguageForm& f) { DoubleClick(f.ListBox->viewport(), RowCentre(*f.ListBox, 2)); });
     EXPECT_TRUE(ShowLanguageDialog(nullptr));
     WhenModal<TLanguageForm>([](TLanguageForm& f) { QTest::keyClick(f.ListBox, Qt::Key_Escape); });
     EXPECT_FALSE(ShowLanguageDialog(nullptr));
@@ -88,8 +87,8 @@ TEST(TGettingStartedForm, TheBoxSetsTheFlagAndTheLinkShowsTheWindow)
 {
     bool showQuickStart = true;
     int shown = 0;
-    QPointer<TGettingStartedForm> form =
-        new TGettingStartedForm([&] { ++shown; }, [&](bool value) { showQuickStart = value; });
+    QPointer<TGettingStartedForm> form
+        = new TGettingStartedForm([&] { ++shown; }, [&](bool value) { showQuickStart = value; });
     ShowActive(*form);
     EXPECT_FALSE(form->isModal());
     EXPECT_FALSE(form->CheckBox->isChecked());
@@ -107,7 +106,7 @@ TEST(TGettingStartedForm, TheBoxSetsTheFlagAndTheLinkShowsTheWindow)
     EXPECT_TRUE(form->isVisible()); // it stays open
 
     form->CloseButton->click();
-    QTRY_VERIFY(form.isNull()); // freed when closed
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isNull(); }, 5000)); // freed when closed
     EXPECT_FALSE(showQuickStart);
 }
 
@@ -166,26 +165,25 @@ TEST(TConfigDiskForm, PreselectsOpensAndTakesTheTypedFolder)
     EXPECT_EQ(form.FolderEdit->text(), folder);
     EXPECT_TRUE(form.OKButton->isEnabled());
     QTreeView& tree = *form.ShellTree;
-    // The tree fills in the background; once the folder's row has stayed put for half a second
-    // it is where the user sees it.
+    // The tree fills in the background; once the folder's row has stayed put in view for half a
+    // second, it is where the user sees it.
     QRect row;
     int still = 0;
-    QTRY_VERIFY_WITH_TIMEOUT(([&] {
-                                 const QRect now = tree.visualRect(tree.currentIndex());
-                                 still = now == row && now.isValid() ? still + 1 : 0;
-                                 row = now;
-                                 QTest::qWait(100);
-                                 return still >= 5;
-                             }()),
-                             20000);
-    EXPECT_TRUE(tree.viewport()->rect().contains(row)); // scrolled into view
+    const auto settled = [&] {
+        const QRect now = tree.visualRect(tree.currentIndex());
+        still = now == row && tree.viewport()->rect().contains(now) ? still + 1 : 0;
+        row = now;
+        QTest::qWait(100);
+        return still >= 5;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(settled, 20000));
 
     // A double click or Ctrl+Enter opens the folder; the selection follows the keyboard.
     DoubleClick(tree.viewport(), tree.visualRect(tree.currentIndex()).center());
-    QTRY_COMPARE(opened.size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.size() == 1; }, 5000));
     tree.setFocus();
     QTest::keyClick(&tree, Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(opened, (QStringList{folder, folder}));
+    EXPECT_EQ(opened, (QStringList { folder, folder }));
     QTest::keyClick(&tree, Qt::Key_Left); // to the parent
     EXPECT_EQ(form.FolderEdit->text(), QDir::cleanPath(root.filePath(QStringLiteral("captures"))));
 

@@ -1,5 +1,5 @@
-#include "shell/AlignmentGrid.h"
 #include "shell/WatermarkForm.h"
+#include "shell/AlignmentGrid.h"
 
 #include "ModalAnswer.h"
 
@@ -24,12 +24,12 @@ TEST(TAlignmentGrid, CellUnderAPoint)
         QPoint point;
         int cell;
     };
-    const Case cases[] = {{{0, 0}, 0},    {{29, 19}, 0}, {{30, 0}, 1},  {{89, 0}, 2},  {{0, 20}, 3},
-                          {{45, 30}, 4},  {{89, 59}, 8}, {{200, 200}, 8}, {{-5, -5}, 0}};
+    const Case cases[] = { { { 0, 0 }, 0 }, { { 29, 19 }, 0 }, { { 30, 0 }, 1 }, { { 89, 0 }, 2 },
+        { { 0, 20 }, 3 }, { { 45, 30 }, 4 }, { { 89, 59 }, 8 }, { { 200, 200 }, 8 }, { { -5, -5 }, 0 } };
     for (const Case& c : cases)
         EXPECT_EQ(GridCell(c.point, size), c.cell) << c.point.x() << "," << c.point.y();
     // A size that does not divide by three: the remainder belongs to the last column.
-    EXPECT_EQ(GridCell({91, 0}, {92, 92}), 2);
+    EXPECT_EQ(GridCell({ 91, 0 }, { 92, 92 }), 2);
 }
 
 TEST(TAlignmentGrid, ClickAndKeysChooseThePosition)
@@ -54,8 +54,9 @@ TEST(TAlignmentGrid, ClickAndKeysChooseThePosition)
         Qt::Key key;
         int to;
     };
-    const Case keys[] = {{4, Qt::Key_Left, 3}, {3, Qt::Key_Left, 3}, {0, Qt::Key_Up, 0}, {0, Qt::Key_Down, 3},
-                         {5, Qt::Key_Right, 5}, {7, Qt::Key_Down, 7}, {8, Qt::Key_Up, 5}, {2, Qt::Key_Left, 1}};
+    const Case keys[]
+        = { { 4, Qt::Key_Left, 3 }, { 3, Qt::Key_Left, 3 }, { 0, Qt::Key_Up, 0 }, { 0, Qt::Key_Down, 3 },
+              { 5, Qt::Key_Right, 5 }, { 7, Qt::Key_Down, 7 }, { 8, Qt::Key_Up, 5 }, { 2, Qt::Key_Left, 1 } };
     for (const Case& c : keys) {
         grid.SetPosition(c.from);
         QTest::keyClick(&grid, c.key);
@@ -80,7 +81,7 @@ TEST(TWatermarkForm, ResultIsEnabledOnlyWithAnImage)
     info.YOffset = -20;
     TWatermarkForm form(info);
     EXPECT_TRUE(form.ImageEdit->text().isEmpty()); // a missing file leaves no name
-    EXPECT_FALSE(form.Result().Enabled);           // ticked, but no image
+    EXPECT_FALSE(form.Result().Enabled); // ticked, but no image
     EXPECT_EQ(form.OpacityBar->value(), 37);
     EXPECT_EQ(form.Result().Opacity, 37.0f);
     EXPECT_EQ(form.Result().Position, 8);

@@ -12,14 +12,14 @@
 
 #include <functional>
 
-template <typename T>
-void WhenModal(std::function<void(T&)> act)
+template <typename T> void WhenModal(std::function<void(T&)> act)
 {
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
         // Exposed: mapped and laid out, so clicks land where its items are drawn.
-        if (!dialog || !dialog->isVisible() || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+        if (!dialog || !dialog->isVisible() || !dialog->windowHandle()
+            || !dialog->windowHandle()->isExposed())
             return;
         poll->stop();
         poll->deleteLater();

@@ -16,7 +16,8 @@ inline QString ScaleFactorName()
 
 inline QString ArtifactPath(const QString& test, const QString& name)
 {
-    const QString dir = QStringLiteral(PIXSHELF_BINARY_DIR "/artifacts/") + test + QLatin1Char('/') + ScaleFactorName();
+    const QString dir
+        = QStringLiteral(PIXSHELF_BINARY_DIR "/artifacts/") + test + QLatin1Char('/') + ScaleFactorName();
     QDir().mkpath(dir);
     return dir + QLatin1Char('/') + name + QStringLiteral(".png");
 }

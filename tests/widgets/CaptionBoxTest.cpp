@@ -9,11 +9,10 @@
 
 namespace {
 
-const QStringList WhereItems = {"FTP Site|To a FTP site with the url copied to the clipboard",
-                                "Clipboard|To an image placed on the clipboard", "Hard Drive|To a file in my pixshelf folder"};
+const QStringList WhereItems = { "FTP Site|To a FTP site with the url copied to the clipboard",
+    "Clipboard|To an image placed on the clipboard", "Hard Drive|To a file in my pixshelf folder" };
 
-template <typename Box>
-void Fill(Box& box)
+template <typename Box> void Fill(Box& box)
 {
     for (int i = 0; i < WhereItems.size(); ++i)
         box.AddCaptionItem(WhereItems[i], StoragePicture(static_cast<TStoragePicture>(i)));
@@ -61,7 +60,7 @@ TEST(TCaptionBox, RowsArePictureHeightPlusTheExtra)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
     combo.showPopup();
     QAbstractItemView* view = combo.view();
-    QTRY_VERIFY(view->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->isVisible(); }, 5000));
     EXPECT_EQ(view->visualRect(view->model()->index(1, 0)).height(), 46);
     combo.hidePopup();
 

@@ -41,7 +41,8 @@ TEST(TIndeterminateProgress, AnimatesOnlyWhileSomethingIsBusy)
     first.SetCaption(QStringLiteral("Transfering pixshelf"));
     EXPECT_TRUE(TIndeterminateProgress::AnimationRunning());
     const int before = first.Paints;
-    QTRY_VERIFY_WITH_TIMEOUT(first.Paints >= before + 3, 10000); // the frames come by themselves
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return first.Paints >= before + 3; }, 10000)); // the frames come by themselves
 
     // One busy indicator left: still animating.
     second.SetStatus(psReady);
@@ -85,7 +86,7 @@ TEST(TIndeterminateProgress, PictureAndCaptionPlaces)
     const QImage none = Render(psNone, QStringLiteral("Link copied to the clipboard"));
     EXPECT_TRUE(Inked(none, QRect(0, 0, 4, 24)));
     // A picture: the text moves right to 28.
-    for (TProgressStatus status : {psReady, psBusy, psError}) {
+    for (TProgressStatus status : { psReady, psBusy, psError }) {
         const QImage shown = Render(status, QStringLiteral("Test successful"));
         EXPECT_TRUE(Inked(shown, picture)) << status;
         EXPECT_FALSE(Inked(shown, gap)) << status;

@@ -30,16 +30,18 @@ TEST_F(MessageFormTest, ButtonsFillTheRightmostSlotsInTableOrder)
         QStringList shown; // B4, B3, B2, B1; empty where hidden
     };
     const Case cases[] = {
-        {mbYesNo, {"", "", "&Yes", "&No"}},
-        {mbOK, {"", "", "", "&OK"}},
-        {mbOKCancel, {"", "", "&OK", "&Cancel"}},
-        {mbAbort | mbRetry | mbIgnore, {"", "&Abort", "&Retry", "&Ignore"}},
+        { mbYesNo, { "", "", "&Yes", "&No" } },
+        { mbOK, { "", "", "", "&OK" } },
+        { mbOKCancel, { "", "", "&OK", "&Cancel" } },
+        { mbAbort | mbRetry | mbIgnore, { "", "&Abort", "&Retry", "&Ignore" } },
         // More than four keep the first four of the table.
-        {mbHelp | mbYesToAll | mbNoToAll | mbAll | mbCancel | mbNo, {"&No", "&Cancel", "&All", "N&o to All"}},
+        { mbHelp | mbYesToAll | mbNoToAll | mbAll | mbCancel | mbNo,
+            { "&No", "&Cancel", "&All", "N&o to All" } },
     };
     for (const Case& c : cases) {
         TMessageForm form(QStringLiteral("Question"), QStringLiteral("Go on?"), mkConfirmation, c.buttons);
-        EXPECT_EQ((QStringList{Caption(form.B4), Caption(form.B3), Caption(form.B2), Caption(form.B1)}), c.shown)
+        EXPECT_EQ(
+            (QStringList { Caption(form.B4), Caption(form.B3), Caption(form.B2), Caption(form.B1) }), c.shown)
             << "buttons " << c.buttons;
         EXPECT_TRUE(form.InputEdit->isHidden());
     }
@@ -62,13 +64,14 @@ TEST_F(MessageFormTest, SizeFollowsTheText)
     TMessageForm shortText(QStringLiteral("A"), QStringLiteral("Hi"), mkWarning, mbYesNo);
     const QString long1 = QStringLiteral("word ").repeated(200);
     TMessageForm longText(QStringLiteral("A"), long1, mkWarning, mbYesNo);
-    TMessageForm lines(QStringLiteral("A"), QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven"), mkWarning, mbYesNo);
+    TMessageForm lines(
+        QStringLiteral("A"), QStringLiteral("one\ntwo\nthree\nfour\nfive\nsix\nseven"), mkWarning, mbYesNo);
 
     // Never narrower than the button row, never wider than 500 pixels.
     EXPECT_GE(shortText.width(), shortText.B2->geometry().width() + shortText.B1->geometry().width());
     EXPECT_EQ(longText.width(), 500);
     // The wrapped text is shown whole: the label is as tall as its text needs, above the buttons.
-    for (const TMessageForm* form : {&longText, &lines}) {
+    for (const TMessageForm* form : { &longText, &lines }) {
         const QLabel* label = form->MessageLabel;
         EXPECT_GE(label->height(), label->heightForWidth(label->width()));
         EXPECT_LT(label->geometry().bottom(), form->B1->geometry().top());
@@ -86,17 +89,22 @@ TEST_F(MessageFormTest, TheButtonThatClosesGivesTheResult)
         int expected;
     };
     const Case cases[] = {
-        {"No", mbYesNo, [](TMessageForm& f) { f.B1->click(); }, mrNo},
-        {"Yes", mbYesNo, [](TMessageForm& f) { f.B2->click(); }, mrYes},
-        {"Escape without Cancel", mbYesNo, [](TMessageForm& f) { QTest::keyClick(&f, Qt::Key_Escape); }, mrCancel},
-        {"Enter presses the default", mbYesNo, [](TMessageForm& f) { QTest::keyClick(f.focusWidget(), Qt::Key_Return); }, mrYes},
-        {"Alt and the letter", mbYesNo, [](TMessageForm& f) { QTest::keyClick(&f, Qt::Key_N, Qt::AltModifier); }, mrNo},
-        {"Retry", mbAbort | mbRetry | mbIgnore, [](TMessageForm& f) { f.B2->click(); }, mrRetry},
-        {"Help closes with none", mbOK | mbHelp, [](TMessageForm& f) { f.B1->click(); }, mrNone},
+        { "No", mbYesNo, [](TMessageForm& f) { f.B1->click(); }, mrNo },
+        { "Yes", mbYesNo, [](TMessageForm& f) { f.B2->click(); }, mrYes },
+        { "Escape without Cancel", mbYesNo, [](TMessageForm& f) { QTest::keyClick(&f, Qt::Key_Escape); },
+            mrCancel },
+        { "Enter presses the default", mbYesNo,
+            [](TMessageForm& f) { QTest::keyClick(f.focusWidget(), Qt::Key_Return); }, mrYes },
+        { "Alt and the letter", mbYesNo,
+            [](TMessageForm& f) { QTest::keyClick(&f, Qt::Key_N, Qt::AltModifier); }, mrNo },
+        { "Retry", mbAbort | mbRetry | mbIgnore, [](TMessageForm& f) { f.B2->click(); }, mrRetry },
+        { "Help closes with none", mbOK | mbHelp, [](TMessageForm& f) { f.B1->click(); }, mrNone },
     };
     for (const Case& c : cases) {
         WhenModal<TMessageForm>(c.answer);
-        EXPECT_EQ(MessageDialog(QStringLiteral("Delete"), QStringLiteral("Delete it?"), mkTrash, 0, c.buttons), c.expected)
+        EXPECT_EQ(
+            MessageDialog(QStringLiteral("Delete"), QStringLiteral("Delete it?"), mkTrash, 0, c.buttons),
+            c.expected)
             << c.name;
     }
 }
@@ -104,14 +112,15 @@ TEST_F(MessageFormTest, TheButtonThatClosesGivesTheResult)
 TEST_F(MessageFormTest, AnEmptyButtonSetReturnsAtOnce)
 {
     // A dialog would wait here for an answer nobody gives.
-    EXPECT_EQ(MessageDialog(QStringLiteral("Nothing"), QStringLiteral("No buttons"), mkWarning, 0, 0), mrNone);
+    EXPECT_EQ(
+        MessageDialog(QStringLiteral("Nothing"), QStringLiteral("No buttons"), mkWarning, 0, 0), mrNone);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(MessageFormTest, MessageDlgTypesHaveTheirCaptions)
 {
     QApplication::setApplicationDisplayName(QStringLiteral("Pixshelf"));
-    const QStringList expected = {"Warning", "Error", "Information", "Confirm", "Pixshelf"};
+    const QStringList expected = { "Warning", "Error", "Information", "Confirm", "Pixshelf" };
     for (int type = 0; type < 5; ++type) {
         QString caption;
         WhenModal<TMessageForm>([&](TMessageForm& f) {
@@ -133,10 +142,10 @@ TEST_F(MessageFormTest, PromptReturnsTheTrimmedTextOnlyOnOk)
         const char* value;
     };
     const Case cases[] = {
-        {"  shot one  ", true, true, "shot one"},
-        {"   ", true, false, "before"},
-        {"", true, false, "before"},
-        {"shot two", false, false, "before"},
+        { "  shot one  ", true, true, "shot one" },
+        { "   ", true, false, "before" },
+        { "", true, false, "before" },
+        { "shot two", false, false, "before" },
     };
     for (const Case& c : cases) {
         QString value = QStringLiteral("before");
@@ -151,7 +160,8 @@ TEST_F(MessageFormTest, PromptReturnsTheTrimmedTextOnlyOnOk)
             else
                 f.B1->click();
         });
-        EXPECT_EQ(InputPrompt(QStringLiteral("Name"), QStringLiteral("Name of the pixshelf:"), value), c.expected)
+        EXPECT_EQ(
+            InputPrompt(QStringLiteral("Name"), QStringLiteral("Name of the pixshelf:"), value), c.expected)
             << c.typed;
         EXPECT_EQ(value, QString::fromUtf8(c.value));
     }

@@ -1,5 +1,5 @@
-#include "widgets/MessageForm.h"
 #include "widgets/Pictures.h"
+#include "widgets/MessageForm.h"
 
 #include <QImage>
 
@@ -32,36 +32,42 @@ TEST(Pictures, EveryPictureIsDrawnAtItsSizeAndTwiceAsFineAtScaleTwo)
         std::function<QImage(qreal)> render;
     };
     std::vector<Case> cases = {
-        {"logo", {132, 36}, [](qreal r) { return LogoPicture(r); }},
-        {"banner", {360, 80}, [](qreal r) { return BannerBackground({360, 80}, r).toImage(); }},
-        {"ready", {16, 16}, [](qreal r) { return ReadyPicture(16, r).toImage(); }},
-        {"error", {16, 16}, [](qreal r) { return ErrorPicture(16, r).toImage(); }},
-        {"busy strip", {192, 16}, [](qreal r) { return BusyStrip(16, r).toImage(); }},
-        {"tip", {493, 38}, [](qreal r) { return CaptureTip(r); }},
-        {"program", {32, 32}, [](qreal r) { return PixshelfIcon().pixmap(QSize(32, 32), r).toImage(); }},
+        { "logo", { 132, 36 }, [](qreal r) { return LogoPicture(r); } },
+        { "banner", { 360, 80 },
+            [](qreal r) {
+                return BannerBackground({ 360, 80 }, r).toImage();
+            } },
+        { "ready", { 16, 16 }, [](qreal r) { return ReadyPicture(16, r).toImage(); } },
+        { "error", { 16, 16 }, [](qreal r) { return ErrorPicture(16, r).toImage(); } },
+        { "busy strip", { 192, 16 }, [](qreal r) { return BusyStrip(16, r).toImage(); } },
+        { "tip", { 493, 38 }, [](qreal r) { return CaptureTip(r); } },
+        { "program", { 32, 32 }, [](qreal r) { return PixshelfIcon().pixmap(QSize(32, 32), r).toImage(); } },
     };
     const auto icon = [](const QString& name, const QIcon& picture, int side) {
-        return Case{name, {side, side}, [picture, side](qreal r) { return picture.pixmap(QSize(side, side), r).toImage(); }};
+        return Case { name, { side, side },
+            [picture, side](qreal r) { return picture.pixmap(QSize(side, side), r).toImage(); } };
     };
     for (int i = 0; i < 2; ++i)
         cases.push_back(icon(QStringLiteral("tab %1").arg(i), TabPicture(static_cast<TTabPicture>(i)), 32));
     for (int i = 0; i < 4; ++i)
-        cases.push_back(icon(QStringLiteral("what %1").arg(i), CapturePicture(static_cast<TCapturePicture>(i)), 32));
+        cases.push_back(
+            icon(QStringLiteral("what %1").arg(i), CapturePicture(static_cast<TCapturePicture>(i)), 32));
     for (int i = 0; i < 3; ++i) {
         const auto kind = static_cast<TStoragePicture>(i);
         cases.push_back(icon(QStringLiteral("where %1").arg(i), StoragePicture(kind), 32));
-        cases.push_back({QStringLiteral("destination %1").arg(i), {32, 32}, [kind](qreal r) { return DestinationIcon(kind, r); }});
-        cases.push_back({QStringLiteral("delete %1").arg(i), {16, 16},
-                         [i](qreal r) { return DeleteButtonPicture(static_cast<TButtonState>(i), r).toImage(); }});
+        cases.push_back({ QStringLiteral("destination %1").arg(i), { 32, 32 },
+            [kind](qreal r) { return DestinationIcon(kind, r); } });
+        cases.push_back({ QStringLiteral("delete %1").arg(i), { 16, 16 },
+            [i](qreal r) { return DeleteButtonPicture(static_cast<TButtonState>(i), r).toImage(); } });
     }
     for (int i = 0; i < 2; ++i)
-        cases.push_back({QStringLiteral("source %1").arg(i), {16, 16},
-                         [i](qreal r) { return SourcePicture(static_cast<TSourcePicture>(i), r).toImage(); }});
+        cases.push_back({ QStringLiteral("source %1").arg(i), { 16, 16 },
+            [i](qreal r) { return SourcePicture(static_cast<TSourcePicture>(i), r).toImage(); } });
     for (int kind = 0; kind < MessageKindCount; ++kind)
         cases.push_back(icon(QStringLiteral("message %1").arg(kind), MessagePicture(kind), 48));
 
     for (const Case& c : cases) {
-        for (qreal ratio : {1.0, 2.0}) {
+        for (qreal ratio : { 1.0, 2.0 }) {
             const QImage image = c.render(ratio);
             EXPECT_EQ(image.size(), c.units * ratio) << qPrintable(c.name) << " at " << ratio;
             EXPECT_TRUE(image.hasAlphaChannel() || c.name == QLatin1String("banner")) << qPrintable(c.name);

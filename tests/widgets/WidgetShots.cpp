@@ -29,10 +29,12 @@ QImage PictureSheet(qreal ratio)
     QPainter p(&sheet);
     p.setRenderHint(QPainter::Antialiasing);
     for (int kind = 0; kind < MessageKindCount; ++kind) {
-        p.drawPixmap(QPoint(8 + (kind % 9) * 60, 8 + (kind / 9) * 56), MessagePicture(kind).pixmap(QSize(48, 48), ratio));
+        p.drawPixmap(QPoint(8 + (kind % 9) * 60, 8 + (kind / 9) * 56),
+            MessagePicture(kind).pixmap(QSize(48, 48), ratio));
     }
     for (int i = 0; i < 4; ++i)
-        p.drawPixmap(QPoint(8 + i * 40, 124), CapturePicture(static_cast<TCapturePicture>(i)).pixmap(QSize(32, 32), ratio));
+        p.drawPixmap(QPoint(8 + i * 40, 124),
+            CapturePicture(static_cast<TCapturePicture>(i)).pixmap(QSize(32, 32), ratio));
     for (int i = 0; i < 3; ++i) {
         const auto kind = static_cast<TStoragePicture>(i);
         p.drawPixmap(QPoint(178 + i * 40, 124), StoragePicture(kind).pixmap(QSize(32, 32), ratio));
@@ -40,7 +42,8 @@ QImage PictureSheet(qreal ratio)
         p.drawPixmap(QPoint(8 + i * 22, 170), DeleteButtonPicture(static_cast<TButtonState>(i), ratio));
     }
     for (int i = 0; i < 2; ++i) {
-        p.drawPixmap(QPoint(440 + i * 40, 124), TabPicture(static_cast<TTabPicture>(i)).pixmap(QSize(32, 32), ratio));
+        p.drawPixmap(
+            QPoint(440 + i * 40, 124), TabPicture(static_cast<TTabPicture>(i)).pixmap(QSize(32, 32), ratio));
         p.drawPixmap(QPoint(80 + i * 22, 170), SourcePicture(static_cast<TSourcePicture>(i), ratio));
     }
     p.drawPixmap(QPoint(130, 170), ReadyPicture(16, ratio));
@@ -71,13 +74,16 @@ TEST(WidgetShots, MessageDialogs)
         TMsgDlgButtons buttons;
     };
     const Shot shots[] = {
-        {"message-error-ok", "Error", "The disk is full.", mkError, mbOK},
-        {"message-trash-yesno", "Delete", "Delete the pixshelf \"holiday 2.jpg\" from the FTP site?", mkTrash, mbYesNo},
-        {"message-warning-long", "Warning",
-         "The file /home/user/Documents/Pixshelf/a very long name of a capture.jpg already exists. Saving the new "
-         "pixshelf replaces it, and the old picture cannot be brought back afterwards. Replace it?",
-         mkWarning, mbYes | mbNo | mbCancel},
-        {"message-four-buttons", "Import", "Replace the existing file?", mkConfirmation, mbYes | mbNo | mbYesToAll | mbNoToAll},
+        { "message-error-ok", "Error", "The disk is full.", mkError, mbOK },
+        { "message-trash-yesno", "Delete", "Delete the pixshelf \"holiday 2.jpg\" from the FTP site?",
+            mkTrash, mbYesNo },
+        { "message-warning-long", "Warning",
+            "The file /home/user/Documents/Pixshelf/a very long name of a capture.jpg already exists. Saving "
+            "the new "
+            "pixshelf replaces it, and the old picture cannot be brought back afterwards. Replace it?",
+            mkWarning, mbYes | mbNo | mbCancel },
+        { "message-four-buttons", "Import", "Replace the existing file?", mkConfirmation,
+            mbYes | mbNo | mbYesToAll | mbNoToAll },
     };
     for (const Shot& shot : shots) {
         TMessageForm form(shot.caption, shot.text, shot.kind, shot.buttons);
@@ -85,7 +91,8 @@ TEST(WidgetShots, MessageDialogs)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         EXPECT_TRUE(SaveShot(form, ShotFolder, shot.name));
     }
-    TMessageForm prompt(QStringLiteral("Pixshelf"), QStringLiteral("Name of the pixshelf:"), QStringLiteral("screenshot 12"));
+    TMessageForm prompt(
+        QStringLiteral("Pixshelf"), QStringLiteral("Name of the pixshelf:"), QStringLiteral("screenshot 12"));
     prompt.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&prompt));
     EXPECT_TRUE(SaveShot(prompt, ShotFolder, QStringLiteral("message-prompt")));
@@ -96,19 +103,20 @@ TEST(WidgetShots, StatusAndCaptionBoxes)
     QWidget page;
     page.setObjectName(QStringLiteral("Page"));
     auto* layout = new QFormLayout(&page);
-    const struct {
+    const struct
+    {
         const char* label;
         TProgressStatus status;
         const char* caption;
         bool enabled;
         bool beam;
     } states[] = {
-        {"None", psNone, "Link copied to the clipboard", true, false},
-        {"Ready", psReady, "Pixshelf uploaded successfully", true, false},
-        {"Busy", psBusy, "Transfering pixshelf", true, false},
-        {"Error", psError, "Pixshelf upload failed", true, false},
-        {"Disabled", psReady, "Test successful", false, false},
-        {"Beam", psBusy, "Synchronizing", true, true},
+        { "None", psNone, "Link copied to the clipboard", true, false },
+        { "Ready", psReady, "Pixshelf uploaded successfully", true, false },
+        { "Busy", psBusy, "Transfering pixshelf", true, false },
+        { "Error", psError, "Pixshelf upload failed", true, false },
+        { "Disabled", psReady, "Test successful", false, false },
+        { "Beam", psBusy, "Synchronizing", true, true },
     };
     for (const auto& s : states) {
         auto* progress = new TIndeterminateProgress(&page);
@@ -120,14 +128,17 @@ TEST(WidgetShots, StatusAndCaptionBoxes)
     }
     auto* where = new TCaptionComboBox(&page);
     where->AddCaptionItem(QStringLiteral("FTP Site|To a FTP site with the url copied to the clipboard"),
-                          StoragePicture(TStoragePicture::FtpSite));
-    where->AddCaptionItem(QStringLiteral("Clipboard|To an image placed on the clipboard"), StoragePicture(TStoragePicture::Clipboard));
-    where->AddCaptionItem(QStringLiteral("Hard Drive|To a file in my pixshelf folder"), StoragePicture(TStoragePicture::HardDrive));
+        StoragePicture(TStoragePicture::FtpSite));
+    where->AddCaptionItem(QStringLiteral("Clipboard|To an image placed on the clipboard"),
+        StoragePicture(TStoragePicture::Clipboard));
+    where->AddCaptionItem(QStringLiteral("Hard Drive|To a file in my pixshelf folder"),
+        StoragePicture(TStoragePicture::HardDrive));
     where->SetRowExtra(14);
     layout->addRow(QStringLiteral("Where"), where);
     auto* what = new TCaptionComboBox(&page);
     what->AddCaptionItem(QStringLiteral("My entire desktop"), CapturePicture(TCapturePicture::Desktop));
-    what->AddCaptionItem(QStringLiteral("A rectangle on my screen"), CapturePicture(TCapturePicture::Rectangle));
+    what->AddCaptionItem(
+        QStringLiteral("A rectangle on my screen"), CapturePicture(TCapturePicture::Rectangle));
     what->setEnabled(false);
     layout->addRow(QStringLiteral("Disabled"), what);
     page.resize(420, page.sizeHint().height());
@@ -136,7 +147,7 @@ TEST(WidgetShots, StatusAndCaptionBoxes)
     EXPECT_TRUE(SaveShot(page, ShotFolder, QStringLiteral("status-and-boxes")));
 
     where->showPopup();
-    QTRY_VERIFY(where->view()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return where->view()->isVisible(); }, 5000));
     QTest::qWait(100);
     EXPECT_TRUE(SaveShot(*where->view()->window(), ShotFolder, QStringLiteral("where-box-open")));
     where->hidePopup();
