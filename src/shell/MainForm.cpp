@@ -54,6 +54,7 @@ void TMainForm::FormCreate()
         | Qt::MSWindowsFixedSizeDialogHint);
 
     LoadDocuments();
+    SetDestinations();
     // The controllers come before the window: the Organize page runs the drop batches.
     m_transferHost = std::make_unique<TTransferBridge>(*this);
     Upload = std::make_unique<TUploadController>(*m_transferHost, *Catalog);
@@ -88,6 +89,14 @@ void TMainForm::FormCreate()
     }
     ShowNotices();
     WriteLog(QStringLiteral("FormCreate"));
+}
+
+void TMainForm::SetDestinations()
+{
+    const qreal ratio = devicePixelRatioF();
+    Destinations = { { DestinationIcon(TStoragePicture::FtpSite, ratio), QStringLiteral("web | ") },
+        { DestinationIcon(TStoragePicture::Clipboard, ratio), QStringLiteral("clipboard | ") },
+        { DestinationIcon(TStoragePicture::HardDrive, ratio), QStringLiteral("disk | ") } };
 }
 
 void TMainForm::BuildWindow()

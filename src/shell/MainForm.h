@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Catalog.h"
+#include "output/CaptureDestination.h"
 #include "settings/SettingsDocument.h"
 #include "transfer/TransferWindow.h"
 
@@ -61,6 +62,10 @@ public:
     // The FTP settings dialog on the current settings; on OK they are replaced and saved.
     // synchronize: in, whether the box is offered; out, whether it was ticked.
     bool EditFtpSettings(bool showSynchronize, bool& synchronize);
+
+    // What the selection frame offers, in StorageKind order; set at creation by SetDestinations.
+    TCaptureDestinations Destinations;
+    void SetDestinations();
 
     // WM_CAPTURE: asks for one capture from the event loop, never from inside the caller.
     void PostCapture();

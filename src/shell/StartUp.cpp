@@ -9,6 +9,7 @@
 #include "shell/Application.h"
 #include "shell/MainForm.h"
 #include "transfer/TerminalService.h"
+#include "transfer/UploadController.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -44,6 +45,22 @@ void RegisterShellCommands()
         MainForm->PostCapture();
         reply->Finish(0);
     });
+#ifdef PIXSHELF_TEST_HOOKS
+    // Tests only: "-test-upload FILE" sends FILE as if a capture to the FTP site had just
+    // prepared it, until the capture itself can be driven from a test.
+    RegisterRemoteCommand(QStringLiteral("test-upload"), [](const TRemoteRequest& request, TRemoteReplyPtr reply) {
+        const QFileInfo source(QDir(request.WorkingDirectory).absoluteFilePath(request.Arguments.value(0)));
+        const QString target = QDir::temp().filePath(source.fileName());
+        QFile::remove(target);
+        if (!MainForm || !QFile::copy(source.filePath(), target)) {
+            reply->Finish(1);
+            return;
+        }
+        MainForm->Catalog->FilePath = target;
+        MainForm->Upload->UploadLastCapture();
+        reply->Finish(0);
+    });
+#endif
     // The batches run against the running copy's catalog, which stays the one in memory.
     for (const QString& word : TerminalCommandWords()) {
         RegisterRemoteCommand(word, [](const TRemoteRequest& request, TRemoteReplyPtr reply) {

@@ -67,7 +67,8 @@ void TUploadController::UploadComplete()
         m_catalog.AddRecord(QStringLiteral("ftp"));
         return;
     }
-    if (m_window.EditFtpSettings(false))
+    // Exit or the end of the session stopped it: nobody is there to correct the settings.
+    if (!Upload.Canceled() && m_window.EditFtpSettings(false))
         m_retryTimer.start();
     else
         KeepAbandonedCapture();

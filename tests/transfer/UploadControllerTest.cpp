@@ -126,6 +126,17 @@ TEST_F(UploadFixture, AbandonedUploadKeepsTheCaptureInTheDiskFolder)
     EXPECT_TRUE(Window.Balloons.contains("Pixshelf|Pixshelf upload failed|2"));
 }
 
+TEST_F(UploadFixture, ACanceledUploadAsksNothingAndKeepsTheCapture)
+{
+    Window.Edit = [](bool) { return true; };
+    Controller.UploadLastCapture();
+    Controller.Upload.Cancel(); // Exit, or the end of the session
+    Finish();
+    EXPECT_TRUE(Window.EditCalls.empty()) << "no settings dialog while the program ends";
+    EXPECT_EQ(FileDigest(Controller.KeptCapture()), Digest);
+    EXPECT_TRUE(Controller.KeptCapture().startsWith(Home.DiskFolder));
+}
+
 TEST_F(UploadFixture, NoCaptureToSend)
 {
     Home.Catalog.FilePath.clear();
