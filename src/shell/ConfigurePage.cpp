@@ -1,18 +1,20 @@
 #include "shell/ConfigurePage.h"
 
 #include "settings/SettingsDocument.h"
+#include "shell/ConfigDiskForm.h"
 #include "shell/ConfigureRules.h"
+#include "shell/LanguageForm.h"
+#include "shell/TaggingForm.h"
+#include "shell/WatermarkForm.h"
 #include "widgets/CaptionBox.h"
 #include "widgets/Pictures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,24 +49,10 @@ TConfigurePage::TConfigurePage(TSettingsState& state, QWidget* parent)
     , m_state(state)
 {
     setObjectName(QStringLiteral("ConfigurePage"));
-    Dialogs.EditTag = [](QWidget* owner, bool& enabled, QString& text) {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(
-            owner, QStringLiteral("Tagging"), QStringLiteral("Tags:"), QLineEdit::Normal, text, &ok);
-        if (ok) {
-            text = answer;
-            enabled = !answer.isEmpty();
-        }
-        return ok;
-    };
-    Dialogs.EditWatermark = [](QWidget*, TWatermarkInfo&) { return false; };
-    Dialogs.EditFolder = [](QWidget* owner, QString& folder) {
-        const QString chosen = QFileDialog::getExistingDirectory(owner, QStringLiteral("Pixshelf"), folder);
-        if (!chosen.isEmpty())
-            folder = chosen;
-        return !chosen.isEmpty();
-    };
-    Dialogs.ShowLanguages = [](QWidget*) { return false; };
+    Dialogs.EditTag = EditTag;
+    Dialogs.EditWatermark = EditWatermark;
+    Dialogs.EditFolder = EditFolder;
+    Dialogs.ShowLanguages = ShowLanguageDialog;
     BuildControls();
     BuildLayout();
     Connect();

@@ -4,6 +4,8 @@
 #include "settings/AppPaths.h"
 #include "settings/CommandLine.h"
 #include "shell/Banner.h"
+#include "shell/ConfigFtpForm.h"
+#include "shell/GettingStartedForm.h"
 #include "shell/ConfigurePage.h"
 #include "shell/NearTray.h"
 #include "shell/OrganizePage.h"
@@ -88,6 +90,12 @@ void TMainForm::FormCreate()
         show();
     }
     ShowNotices();
+    if (Settings.ShowQuickStart) {
+        // Beside the hidden window, not modal; it frees itself when closed.
+        auto* quickStart = new TGettingStartedForm([this] { ShowNearTray(); },
+            [this](bool show) { Settings.ShowQuickStart = show; });
+        quickStart->show();
+    }
     WriteLog(QStringLiteral("FormCreate"));
 }
 
@@ -375,9 +383,18 @@ void TMainForm::ReportSaveFailure(const QString& text)
 
 bool TMainForm::EditFtpSettings(bool showSynchronize, bool& synchronize)
 {
-    (void)showSynchronize;
-    synchronize = false;
-    return false;
+    TFtpStorage storage = Settings.FtpStorage;
+    synchronize = showSynchronize;
+    if (!ShowFtpSettings(this, storage, synchronize))
+        return false;
+    Settings.FtpStorage = storage;
+    try {
+        StoreFtpStorage(Settings);
+    } catch (const std::exception& error) {
+        // The new settings are used all the same; only keeping them failed.
+        ReportSaveFailure(QString::fromUtf8(error.what()));
+    }
+    return true;
 }
 
 void TMainForm::FtpOptions()

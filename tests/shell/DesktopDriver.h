@@ -70,7 +70,8 @@ inline std::optional<QRect> MainWindow()
         };
         const QRect rect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"),
             value("Height:"));
-        if (rect.width() > 200 && rect.height() > 200)
+        // The main window's caption is empty, so it carries the program's name; dialogs have their own.
+        if (info.section(u'\n', 1, 1).endsWith(QStringLiteral("\"Pixshelf\"")) && rect.width() > 200 && rect.height() > 200)
             return rect;
     }
     return std::nullopt;

@@ -11,7 +11,7 @@ accessibility bus runs (tests/support/AccessibilityBus.h starts both).
   atspi.py focus APP ROLE NAME           gives the object the keyboard focus
 
 ROLE is the role's name as pyatspi prints it ("push button", "check box", "combo box");
-NAME the accessible name. APP is the application's name. Exit code 0 on success, 1 when the
+NAME the accessible name, or the text of the label that names it. APP is the application's name. Exit code 0 on success, 1 when the
 object or the action is not there (with the reason on standard error), 2 on a usage error.
 """
 
@@ -42,12 +42,33 @@ def walk(node, depth=0):
             yield from walk(child, depth + 1)
 
 
+def label_of(node):
+    """The name, or else the text of the label that names the object ("&" marks dropped)."""
+    if node.name:
+        return node.name
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            for i in range(relation.getNTargets()):
+                target = relation.getTarget(i)
+                if target is not None and target.name:
+                    return target.name.replace("&", "")
+    return ""
+
+
 def find(app, role, name, timeout=10.0):
+    """The object on screen in the window opened last (a dialog before the window under it);
+    else any object of that role and name."""
     deadline = time.monotonic() + timeout
     while True:
-        for node, _ in walk(app):
-            if node.getRoleName() == role and node.name == name:
+        windows = [app.getChildAtIndex(i) for i in range(app.childCount)]
+        matches = [node for window in reversed(windows) if window is not None
+                   for node, _ in walk(window)
+                   if node.getRoleName() == role and label_of(node) == name]
+        for node in matches:
+            if node.getState().contains(pyatspi.STATE_SHOWING):
                 return node
+        if matches:
+            return matches[0]
         if time.monotonic() > deadline:
             raise LookupError("no %s named %r" % (role, name))
         time.sleep(0.2)
@@ -77,7 +98,7 @@ def value_of(node):
 
 def dump(app):
     for node, depth in walk(app):
-        line = '%s%s "%s"' % ("  " * depth, node.getRoleName(), node.name)
+        line = '%s%s "%s"' % ("  " * depth, node.getRoleName(), label_of(node))
         value = value_of(node)
         if value:
             line += " = %r" % value
