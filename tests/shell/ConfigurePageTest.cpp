@@ -107,11 +107,11 @@ protected:
     void TypeAndLeave(QLineEdit* edit, const QString& text)
     {
         edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }));
         edit->selectAll();
         QTest::keyClicks(edit, text);
         page->PromptCheckBox->setFocus();
-        QTRY_VERIFY(!edit->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !edit->hasFocus(); }));
     }
 
     TempHome home;
@@ -138,7 +138,7 @@ TEST_F(ConfigurePageTest, CompressionEditAndSlideBar)
     EXPECT_EQ(page->ComrpessionEdit->text(), QStringLiteral("56"));
 
     page->ComrpessionEdit->setFocus();
-    QTRY_VERIFY(page->ComrpessionEdit->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->ComrpessionEdit->hasFocus(); }));
     QTest::keyClick(page->ComrpessionEdit, Qt::Key_Up);
     EXPECT_EQ(page->SlideBar->value(), 57);
     QTest::keyClick(page->ComrpessionEdit, Qt::Key_Down);

@@ -86,10 +86,10 @@ TEST(MainWindow, StatusTextsClearThemselvesUnlessReplaced)
     EXPECT_EQ(form.TipTimer->interval(), 3500);
     // Another text in the meantime stays.
     form.SetProgress(TTransferProgress::Busy, QStringLiteral("Transfering pixshelf"));
-    QTRY_VERIFY_WITH_TIMEOUT(!form.TipTimer->isActive(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.TipTimer->isActive(); }, 10000));
     EXPECT_EQ(form.ProgressText(), QStringLiteral("Transfering pixshelf"));
     form.ShowStatus(QStringLiteral("Found 3 pixshelfs"));
-    QTRY_COMPARE_WITH_TIMEOUT(form.ProgressText(), QString(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.ProgressText() == QString(); }, 10000));
 }
 
 TEST(MainWindow, BannerAndLayout)
