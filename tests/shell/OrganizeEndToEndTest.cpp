@@ -153,6 +153,20 @@ protected:
         return names;
     }
 
+    // Whether thumbnails show: the left part of the list, below the find box, holds coloured
+    // pixels (nothing else there has colour).
+    bool ThumbnailsShown()
+    {
+        const QString whole = home.filePath(QStringLiteral("screen.png"));
+        ::Run({ QStringLiteral("import"), QStringLiteral("-window"), QStringLiteral("root"), whole });
+        const QImage screen = QImage(whole).copy(*MainWindow());
+        int coloured = 0;
+        for (int y = screen.height() * 2 / 5; y < screen.height() * 4 / 5; ++y)
+            for (int x = 0; x < screen.width() / 5; ++x)
+                coloured += QColor(screen.pixel(x, y)).hsvSaturation() > 60 ? 1 : 0;
+        return coloured > 2500; // a thumbnail has about 2500 of them, the frames around the pictures a tenth
+    }
+
     void ExitAndWait()
     {
         ExitFromTrayMenu();
@@ -168,7 +182,7 @@ TEST_F(OrganizeEndToEnd, AScreenReaderFindsCapturesThroughTheFindBox)
 {
     Keep(Pictures(QStringLiteral("shot"), 24) + Pictures(QStringLiteral("holiday-"), 3));
     StartShown();
-    QThread::msleep(500); // the thumbnails come in from their thread
+    EXPECT_TRUE(WaitFor([&] { return ThumbnailsShown(); })) << "the thumbnails come in from their thread";
     Shot(QStringLiteral("catalog"));
 
     ASSERT_EQ(bus.query({ QStringLiteral("focus"), QStringLiteral("pixshelf"), QStringLiteral("text"),

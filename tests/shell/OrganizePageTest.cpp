@@ -390,6 +390,34 @@ TEST_F(DroppedFiles, CancelStopsBeforeTheNextFileAndKeepsWhatWasStored)
         EXPECT_EQ(QImageReader(Thumbs() + name).size(), QSize(64, 43)) << name;
 }
 
+// A synchronize run, started by the window: the list empties, shows each fetched file as it is
+// recorded, and shows the whole catalog again at the end.
+TEST_F(DroppedFiles, SynchronizeShowsTheFetchedFilesAsTheyArrive)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
+    window.Storage = StorageFor(server);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(SampleThumbnail(i, QSize(200, 100)).save(server.filePath(QStringLiteral("remote%1.jpg").arg(i))));
+    std::vector<int> rowsSeen;
+    const auto recorded = batches.OnRecorded;
+    batches.OnRecorded = [&](const ISnapItemPtr& item) {
+        recorded(item);
+        rowsSeen.push_back(page->List->RowCount());
+    };
+    batches.StartSynchronize();
+    EXPECT_EQ(page->List->RowCount(), 0);
+    ASSERT_TRUE(SpinUntil([&] { return !batches.Busy(); }));
+    EXPECT_EQ(rowsSeen, (std::vector<int> { 1, 2, 3 }));
+    EXPECT_EQ(window.Progress.back(), std::make_pair(TTransferProgress::Ready, QStringLiteral("Synchronize complete")));
+    QStringList names = RowNames();
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "old", "remote0", "remote1", "remote2" }));
+    page->List->viewport()->repaint();
+    ASSERT_TRUE(WaitFor([&] { return !catalog.FindItem("remote1.jpg")->Thumbnail().isNull(); }));
+    EXPECT_EQ(catalog.FindItem("remote1.jpg")->Thumbnail().size(), QSize(64, 32));
+}
+
 } // namespace
 
 #include "OrganizePageTest.moc"
