@@ -82,9 +82,9 @@ std::vector<std::pair<Qt::Key, QChar>> Keystrokes()
     return keys;
 }
 
-void Print(const char* name, const std::vector<double>& samples)
+void Print(const QByteArray& name, const std::vector<double>& samples)
 {
-    std::printf("%s", name);
+    std::printf("%s", name.constData());
     for (const double ms : samples)
         std::printf(" %.3f", ms);
     std::printf("\n");
@@ -104,6 +104,49 @@ QImage SampleThumbnail()
     return image;
 }
 
+// What is timed on one list: the window holding it, its find box, the list, and how it is
+// readied for scrolling.
+struct TSubject
+{
+    QWidget* Frame;
+    QLineEdit* Find;
+    QAbstractScrollArea* List;
+    std::function<void()> StartScrolling;
+};
+
+// Shows the subject and times what was asked; firstShow runs from before the list was made.
+int Measure(const char* who, const QString& what, const TSubject& subject, const QElapsedTimer& firstShow)
+{
+    PaintCounter painted(subject.List->viewport());
+    subject.Frame->show();
+    const QByteArray name = QByteArray(who) + '-' + what.toLatin1();
+    if (what == u"first-show") {
+        while (painted.Count == 0)
+            QCoreApplication::processEvents();
+        Print(name, { firstShow.nsecsElapsed() / 1e6 });
+        return 0;
+    }
+    if (!QTest::qWaitForWindowExposed(subject.Frame))
+        return 1;
+    QTest::qWait(300); // a user looks at the page before typing
+    std::vector<double> samples;
+    if (what == u"keystrokes") {
+        subject.Find->setFocus();
+        for (const auto& key : Keystrokes())
+            samples.push_back(Timed(painted, [&] { Type(subject.Find, key); }));
+    } else if (what == u"scroll") {
+        subject.List->setFocus();
+        subject.StartScrolling();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 100; ++i)
+            samples.push_back(Timed(painted, [&] { QTest::keyClick(subject.List, Qt::Key_PageDown); }));
+    } else {
+        return 2;
+    }
+    Print(name, samples);
+    return 0;
+}
+
 int Ours(const QString& what, const QString& catalogPath, const QString& thumbnails)
 {
     TListControlHost host;
@@ -117,42 +160,18 @@ int Ours(const QString& what, const QString& catalogPath, const QString& thumbna
     QWidget frame;
     frame.resize(376, 330); // the page's size in the main window
     auto* layout = new QVBoxLayout(&frame);
-
     QElapsedTimer firstShow;
     firstShow.start();
     auto* page = new TOrganizePage(catalog, batches, window, pageHost, &frame);
     host.SetList(page->List);
     layout->addWidget(page);
-    PaintCounter painted(page->List->viewport());
-    if (what == u"first-show") {
-        frame.show();
-        while (painted.Count == 0)
-            QCoreApplication::processEvents();
-        Print("ours-first-show", { firstShow.nsecsElapsed() / 1e6 });
-        return 0;
-    }
-    frame.show();
-    if (!QTest::qWaitForWindowExposed(&frame))
-        return 1;
-    QTest::qWait(300); // a user looks at the page before typing
-    std::vector<double> samples;
-    if (what == u"keystrokes") {
-        page->FindEdit->setFocus();
-        for (const auto& key : Keystrokes())
-            samples.push_back(Timed(painted, [&] { Type(page->FindEdit, key); }));
-        Print("ours-keystrokes", samples);
-    } else if (what == u"scroll") {
+    return Measure("ours", what, { &frame, page->FindEdit, page->List, [&] {
+        // The thumbnails of the rows the pages will show are in memory.
         const QImage thumbnail = SampleThumbnail();
         for (int row = 0; row < 101 * page->List->PageRows() + 2; ++row)
             catalog.VisibleItems.Get(row)->SetThumbnail(thumbnail);
-        page->List->setFocus();
         page->List->SetCurrentRow(0);
-        QCoreApplication::processEvents();
-        for (int i = 0; i < 100; ++i)
-            samples.push_back(Timed(painted, [&] { QTest::keyClick(page->List, Qt::Key_PageDown); }));
-        Print("ours-scroll", samples);
-    }
-    return 0;
+    } }, firstShow);
 }
 
 // The stock list with the same records: one item per record with the name and the row's
@@ -189,33 +208,8 @@ int Stock(const QString& what, const QString& catalogPath, const QString& thumbn
     layout->addWidget(edit);
     layout->addWidget(view);
     QObject::connect(edit, &QLineEdit::textChanged, &proxy, &QSortFilterProxyModel::setFilterFixedString);
-    PaintCounter painted(view->viewport());
-    if (what == u"first-show") {
-        frame.show();
-        while (painted.Count == 0)
-            QCoreApplication::processEvents();
-        Print("stock-first-show", { firstShow.nsecsElapsed() / 1e6 });
-        return 0;
-    }
-    frame.show();
-    if (!QTest::qWaitForWindowExposed(&frame))
-        return 1;
-    QTest::qWait(300); // a user looks at the page before typing
-    std::vector<double> samples;
-    if (what == u"keystrokes") {
-        edit->setFocus();
-        for (const auto& key : Keystrokes())
-            samples.push_back(Timed(painted, [&] { Type(edit, key); }));
-        Print("stock-keystrokes", samples);
-    } else if (what == u"scroll") {
-        view->setFocus();
-        view->setCurrentIndex(proxy.index(0, 0));
-        QCoreApplication::processEvents();
-        for (int i = 0; i < 100; ++i)
-            samples.push_back(Timed(painted, [&] { QTest::keyClick(view, Qt::Key_PageDown); }));
-        Print("stock-scroll", samples);
-    }
-    return 0;
+    return Measure("stock", what, { &frame, edit, view, [&] { view->setCurrentIndex(proxy.index(0, 0)); } },
+        firstShow);
 }
 
 } // namespace

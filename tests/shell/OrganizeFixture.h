@@ -2,6 +2,7 @@
 
 // The Organize page on its own, under the test's X server: a catalog in a temporary home, a
 // real batch controller, and stand-ins for the window that record what the page asked of it.
+#include "../catalog/RecordingHost.h"
 #include "../transfer/RecordingWindow.h"
 #include "shell/OrganizePage.h"
 #include "shell/OrganizerBridge.h"
@@ -27,34 +28,7 @@ inline bool WaitFor(const std::function<bool()>& done, int limitMs = 20000)
 }
 
 // The catalog's window: the list control goes to the page's list; the rest is recorded.
-struct TPageCatalogHost : TListControlHost
-{
-    bool Warn = true;
-    QString Folder;
-    TFtpStorage Storage;
-    int Answer = mrYes;
-    QStringList Questions, CopiedImages, CopiedLinks, Statuses;
-
-    bool WarnOnDelete() override { return Warn; }
-    QString DiskFolder() override { return Folder; }
-    TFtpStorage FtpStorage() override { return Storage; }
-    int AskDelete(const QString& caption, const QString& text) override
-    {
-        Questions << caption + u'|' + text;
-        return Answer;
-    }
-    bool CopyImageFileToClipboard(const QString& path) override
-    {
-        CopiedImages << path;
-        return true;
-    }
-    bool CopyLink(const QString& url) override
-    {
-        CopiedLinks << url;
-        return true;
-    }
-    void ShowStatus(const QString& text) override { Statuses << text; }
-};
+using TPageCatalogHost = TRecordingHostOf<TListControlHost>;
 
 struct TPageHost : TOrganizePageHost
 {
