@@ -11,6 +11,7 @@
 #include "shell/OrganizePage.h"
 #include "shell/OrganizerBridge.h"
 #include "shell/TransferBridge.h"
+#include "shell/Tray.h"
 #include "transfer/BatchController.h"
 #include "transfer/FtpAction.h"
 #include "transfer/TerminalService.h"
@@ -22,13 +23,11 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QUrl>
@@ -175,18 +174,11 @@ void TMainForm::BuildWindow()
 
 void TMainForm::BuildTray()
 {
-    TrayIcon = new QSystemTrayIcon(PixshelfIcon(), this);
-    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    TrayIcon->setToolTip(QStringLiteral("Pixshelf"));
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
-    ManageMenuItem = PopupMenu->addAction(QStringLiteral("Manage Snapshots"));
-    ManageMenuItem->setObjectName(QStringLiteral("ManageMenuItem"));
-    PopupMenu->setDefaultAction(ManageMenuItem); // drawn bold
-    PopupMenu->addSeparator();
-    ExitMenuItem = PopupMenu->addAction(QStringLiteral("Exit"));
-    ExitMenuItem->setObjectName(QStringLiteral("ExitMenuItem"));
-    TrayIcon->setContextMenu(PopupMenu);
+    const TTray tray = CreateTray(this);
+    TrayIcon = tray.Icon;
+    PopupMenu = tray.PopupMenu;
+    ManageMenuItem = tray.ManageMenuItem;
+    ExitMenuItem = tray.ExitMenuItem;
     connect(ManageMenuItem, &QAction::triggered, this, &TMainForm::ManageMenuItemClick);
     connect(ExitMenuItem, &QAction::triggered, this, &TMainForm::ExitMenuItemClick);
     connect(TrayIcon, &QSystemTrayIcon::activated, this, &TMainForm::TrayIconActivated);
@@ -291,17 +283,13 @@ void TMainForm::SetHotkey(bool enable)
 
 void TMainForm::ShowBalloon(int kind, const QString& title, const QString& text)
 {
-    static const QSystemTrayIcon::MessageIcon icons[] = {
-        QSystemTrayIcon::Information, QSystemTrayIcon::Warning, QSystemTrayIcon::Critical,
-        QSystemTrayIcon::NoIcon};
-    const QSystemTrayIcon::MessageIcon icon = kind >= 0 && kind <= 3 ? icons[kind] : QSystemTrayIcon::NoIcon;
-    TrayIcon->showMessage(title.left(63), text.left(255), icon, 3000);
+    ShowTrayBalloon(*TrayIcon, kind, title, text);
 }
 
 void TMainForm::ShowNearTray()
 {
     if (isHidden()) {
-        PlaceNearTray();
+        PlaceNearTray(*this, TrayIcon->geometry());
         // The window manager's frame is known only once it framed the window: the first time,
         // the window is placed again when the frame arrives (moveEvent).
         m_placeWithFrame = frameGeometry().size() == size();
@@ -309,24 +297,6 @@ void TMainForm::ShowNearTray()
     }
     raise();
     activateWindow();
-}
-
-void TMainForm::PlaceNearTray()
-{
-    QScreen* screen = this->screen();
-    const QRect icon = TrayIcon->geometry();
-    if (QScreen* iconScreen = QGuiApplication::screenAt(icon.center()))
-        screen = iconScreen;
-    const std::optional<TPanel> panel = PanelFromTrayIcon(icon, screen->geometry(), screen->availableGeometry());
-    if (!panel)
-        return;
-    const QPoint corner = NearTrayPosition(*panel, frameGeometry().size(), screen->availableGeometry());
-    WriteLog(QStringLiteral("Near the tray: icon %1,%2 %3x%4, work area %5,%6 %7x%8, window at %9,%10")
-                 .arg(icon.x()).arg(icon.y()).arg(icon.width()).arg(icon.height())
-                 .arg(screen->availableGeometry().x()).arg(screen->availableGeometry().y())
-                 .arg(screen->availableGeometry().width()).arg(screen->availableGeometry().height())
-                 .arg(corner.x()).arg(corner.y()));
-    move(corner);
 }
 
 void TMainForm::ShowStatus(const QString& text)
@@ -464,7 +434,7 @@ void TMainForm::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     if (m_placeWithFrame && isVisible() && frameGeometry().size() != size()) {
         m_placeWithFrame = false;
-        PlaceNearTray();
+        PlaceNearTray(*this, TrayIcon->geometry());
     }
 }
 

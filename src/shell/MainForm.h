@@ -135,7 +135,6 @@ private:
     void CancelButtonClick();
     void TipTimerTimer();
     void FtpOptions();
-    void PlaceNearTray();
 
     std::unique_ptr<TOrganizerBridge> m_organizerHost;
     std::unique_ptr<TOrganizePageBridge> m_pageHost;

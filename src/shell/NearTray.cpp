@@ -1,7 +1,12 @@
 #include "shell/NearTray.h"
 
+#include "settings/AppPaths.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
 #include <algorithm>
-#include <cstdlib>
 
 std::optional<TPanel> PanelFromTrayIcon(const QRect& icon, const QRect& screen, const QRect& available)
 {
@@ -58,4 +63,21 @@ QPoint NearTrayPosition(const TPanel& panel, const QSize& size, const QRect& ava
         corner.setY(std::clamp(corner.y(), available.top(), std::max(available.top(), available.top() + available.height() - size.height())));
     }
     return corner;
+}
+
+void PlaceNearTray(QWidget& window, const QRect& icon)
+{
+    QScreen* screen = window.screen();
+    if (QScreen* iconScreen = QGuiApplication::screenAt(icon.center()))
+        screen = iconScreen;
+    const QRect area = screen->availableGeometry();
+    const std::optional<TPanel> panel = PanelFromTrayIcon(icon, screen->geometry(), area);
+    if (!panel)
+        return;
+    const QPoint corner = NearTrayPosition(*panel, window.frameGeometry().size(), area);
+    WriteLog(QStringLiteral("Near the tray: icon %1,%2 %3x%4, work area %5,%6 %7x%8, window at %9,%10")
+                 .arg(icon.x()).arg(icon.y()).arg(icon.width()).arg(icon.height())
+                 .arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height())
+                 .arg(corner.x()).arg(corner.y()));
+    window.move(corner);
 }
