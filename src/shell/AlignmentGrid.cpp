@@ -1,21 +1,14 @@
 #include "shell/AlignmentGrid.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
-int GridCell(QPoint point, QSize size)
-{
-    const int cellWidth = std::max(1, size.width() / 3);
-    const int cellHeight = std::max(1, size.height() / 3);
-    const int column = std::clamp(point.x() / cellWidth, 0, 2);
-    const int row = std::clamp(point.y() / cellHeight, 0, 2);
-    return column + 3 * row;
-}
+namespace {
 
+// The position's name as read out: "top left" .. "bottom right".
 QString PositionName(int position)
 {
     static const char* rows[] = { "top", "middle", "bottom" };
@@ -24,6 +17,17 @@ QString PositionName(int position)
         return QStringLiteral("centre");
     return QString::fromLatin1(rows[std::clamp(position / 3, 0, 2)]) + QLatin1Char(' ')
         + QString::fromLatin1(columns[std::clamp(position % 3, 0, 2)]);
+}
+
+} // namespace
+
+int GridCell(QPoint point, QSize size)
+{
+    const int cellWidth = std::max(1, size.width() / 3);
+    const int cellHeight = std::max(1, size.height() / 3);
+    const int column = std::clamp(point.x() / cellWidth, 0, 2);
+    const int row = std::clamp(point.y() / cellHeight, 0, 2);
+    return column + 3 * row;
 }
 
 TAlignmentGrid::TAlignmentGrid(QWidget* parent)

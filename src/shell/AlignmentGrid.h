@@ -35,6 +35,3 @@ private:
     int m_pressed = -1;
     int m_hover = -1;
 };
-
-// The position's name as read out: "top left" .. "bottom right".
-QString PositionName(int position);

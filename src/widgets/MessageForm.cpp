@@ -80,7 +80,7 @@ TMessageForm::TMessageForm(
     MessageLabel->setText(text);
     InputEdit->hide();
 
-    // The present buttons fill the rightmost buttonSlots in table order; more than four keep the first four.
+    // The present buttons fill the rightmost slots in table order; more than four keep the first four.
     const int count = std::min(std::popcount(static_cast<unsigned>(buttons & ((1 << ButtonBits) - 1))), 4);
     const auto buttonSlots = Slots();
     int next = 4 - count;
@@ -212,7 +212,7 @@ void TMessageForm::Arrange(int visibleButtons, bool prompt)
         MessageLabel->setGeometry(labelLeft, top, labelWidth, labelHeight);
     }
 
-    // The buttonSlots from the right; one button alone is centred.
+    // The slots from the right; one button alone is centred.
     const auto buttonSlots = Slots();
     const int buttonWidth = S(75);
     for (int i = 0; i < 4; ++i) {
@@ -263,11 +263,6 @@ bool InputPrompt(const QString& caption, const QString& prompt, QString& value, 
 void InstallErrorDisplay()
 {
     ErrorDisplayOn = true;
-}
-
-bool ErrorDisplayInstalled()
-{
-    return ErrorDisplayOn;
 }
 
 void ShowErrorDisplay(const QString& caption, const QString& text)

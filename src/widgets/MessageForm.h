@@ -56,7 +56,6 @@ bool InputPrompt(const QString& caption, const QString& prompt, QString& value, 
 // that reach the event loop go to ShowErrorDisplay, an "Error" message with OK. Before that,
 // MessageDialog uses the toolkit's standard message box.
 void InstallErrorDisplay();
-bool ErrorDisplayInstalled();
 void ShowErrorDisplay(const QString& caption, const QString& text);
 
 class TMessageForm : public QDialog
