@@ -161,6 +161,20 @@ TEST_F(ListFixture, CountAndRowsStayWithinBounds)
     EXPECT_EQ(list.CurrentRow(), 1);
 }
 
+TEST_F(ListFixture, OnlyTheRowsOnScreenAreDrawn)
+{
+    list.SetRowCount(100000);
+    list.SetTopRow(50000);
+    Paint();
+    ASSERT_FALSE(drawnRows.empty());
+    EXPECT_EQ(drawnRows.begin()->first, 50000);
+    EXPECT_EQ(drawnRows.rbegin()->first, 50003);
+    EXPECT_EQ(drawnRegions.size(), 4u * 2);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&list);
+    EXPECT_EQ(iface->childCount(), 4);
+    EXPECT_EQ(iface->child(0)->text(QAccessible::Name), QStringLiteral("capture 50000"));
+}
+
 TEST_F(ListFixture, EditorSitsOnItsRowAndRowsDrawFocusedMeanwhile)
 {
     QWidget other;
