@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -50,9 +49,6 @@ TOrganizePage::TOrganizePage(
     FindLabel->setObjectName(QStringLiteral("FindLabel"));
     FindEdit = new QLineEdit(this);
     FindEdit->setObjectName(QStringLiteral("FindEdit"));
-    FindEdit->setClearButtonEnabled(true);
-    for (QToolButton* clear : FindEdit->findChildren<QToolButton*>())
-        clear->setObjectName(QStringLiteral("FindClearButton"));
     FindLabel->setBuddy(FindEdit);
     SortLabel = new QLabel(QStringLiteral("&Sort by:"), this);
     SortLabel->setObjectName(QStringLiteral("SortLabel"));
