@@ -4,6 +4,7 @@
 // folder mode for the disk folder.
 //   dialogs_bench ours|stock message|folder|ftp
 // prints one line: the name, then every sample in milliseconds.
+#include "../PaintCounter.h"
 #include "shell/ConfigDiskForm.h"
 #include "shell/ConfigFtpForm.h"
 #include "widgets/MessageForm.h"
@@ -22,22 +23,6 @@
 namespace {
 
 constexpr int Samples = 20;
-
-// Counts the paints of a window.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Count;
-        return false;
-    }
-};
 
 // Makes the dialog, shows it and runs the event loop until it has painted; milliseconds.
 double Open(const std::function<QWidget*()>& make)

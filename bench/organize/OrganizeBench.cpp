@@ -5,6 +5,7 @@
 // widget a program of this kind would otherwise take.
 //   organize_bench ours|stock keystrokes|scroll|first-show
 // prints one line: the name, then every sample in milliseconds.
+#include "../PaintCounter.h"
 #include "../catalog/CatalogText.h"
 #include "catalog/Catalog.h"
 #include "shell/OrganizePage.h"
@@ -29,27 +30,6 @@
 namespace {
 
 constexpr int RecordCount = 100000;
-
-// Counts the paints of a widget, so a step is timed until the screen shows its result.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget)
-        : Widget(widget)
-    {
-        widget->installEventFilter(this);
-    }
-    QWidget* Widget;
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Count;
-        return false;
-    }
-};
 
 // Runs step, then the event loop until the widget has painted (a step that changed nothing on
 // screen is repainted anyway, so both lists are timed alike); the time taken in milliseconds.

@@ -6,6 +6,7 @@
 //                                  "click" and every sample in milliseconds.
 //   window_bench catalog FILE N   writes a catalog of N records to FILE.
 // Runs with the settings and catalog of $XDG_DATA_HOME, which the script points at a scratch folder.
+#include "../PaintCounter.h"
 #include "../catalog/CatalogText.h"
 #include "shell/MainForm.h"
 #include "widgets/MessageForm.h"
@@ -22,22 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-// Counts the window's paints, so a click is timed until the screen shows the window.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int Count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Count;
-        return false;
-    }
-};
 
 void Click(const QPoint& at)
 {

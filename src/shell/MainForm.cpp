@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -436,6 +437,15 @@ void TMainForm::moveEvent(QMoveEvent* event)
         m_placeWithFrame = false;
         PlaceNearTray(*this, TrayIcon->geometry());
     }
+}
+
+void TMainForm::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is Cancel, as in any dialog-style window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && CancelButton->isEnabled())
+        CancelButton->click();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TMainForm::showEvent(QShowEvent* event)

@@ -60,6 +60,12 @@ TEST(MainWindow, CancelRestoresAndOkStoresAndSaves)
     page.RunCheckBox->setChecked(true);
     form.OKButton->click();
     EXPECT_TRUE(QFileInfo::exists(AutostartFileName(QString::fromLatin1(AutorunName))));
+
+    form.ShowNearTray();
+    page.WhatBox->setCurrentIndex(2);
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible()) << "Escape is Cancel";
+    EXPECT_EQ(page.WhatBox->currentIndex(), 0);
 }
 
 TEST(MainWindow, AFailedOkKeepsTheWindowAndSaysSo)
