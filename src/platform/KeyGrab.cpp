@@ -147,6 +147,7 @@ TKeyGrab::TResult TKeyGrab::Grab()
     auto live = [alt](std::uint16_t mask) {
         return (mask & KeyModifiers::Alt) && alt ? static_cast<std::uint16_t>((mask & ~KeyModifiers::Alt) | alt) : mask;
     };
+    m_altMask = alt;
     m_liveModifiers = live(m_modifiers);
     m_liveOptional = live(m_optional);
 
@@ -230,7 +231,7 @@ bool TKeyGrab::nativeEventFilter(const QByteArray& eventType, void* message, qin
             // The grab holds the keyboard until this release, whatever was let go first:
             // modifiers are often released before the key.
             m_down = false;
-            emit Activated();
+            emit Activated(HeldModifiers(key->state));
             return true;
         }
         if (!IsOurKey(key->event, key->detail, key->state))
@@ -252,6 +253,16 @@ bool TKeyGrab::nativeEventFilter(const QByteArray& eventType, void* message, qin
         QTimer::singleShot(50, this, &TKeyGrab::Renew);
     }
     return false;
+}
+
+std::uint16_t TKeyGrab::HeldModifiers(std::uint16_t state) const
+{
+    // Alt may sit on any modifier bit; it is reported as KeyModifiers::Alt.
+    const std::uint16_t alt = m_altMask ? m_altMask : KeyModifiers::Alt;
+    std::uint16_t held = state & (KeyModifiers::Shift | KeyModifiers::Control);
+    if (state & alt)
+        held |= KeyModifiers::Alt;
+    return held & ~m_modifiers;
 }
 
 void TKeyGrab::Renew()

@@ -9,7 +9,8 @@
 // A key taken from every other X client: passive grabs on the root windows of every keycode
 // that produces the key, for the required modifiers plus every combination of the optional
 // ones and of the lock masks (CapsLock, NumLock, ScrollLock as the live keymap has them).
-// Presses are swallowed; Activated is emitted once per release, however long the key is held.
+// Presses are swallowed; Activated is emitted once per release, however long the key is held,
+// with the modifiers held at that release beyond the ones the grab requires (KeyModifiers bits).
 // The grabs follow keyboard mapping changes. Needs the X11 platform of QGuiApplication.
 class TKeyGrab : public QObject, public QAbstractNativeEventFilter
 {
@@ -33,7 +34,7 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 signals:
-    void Activated();
+    void Activated(std::uint16_t modifiers);
     void ResultChanged(TKeyGrab::TResult result); // after a mapping change renewed the grabs
 
 private:
@@ -45,6 +46,7 @@ private:
     };
     bool IsOurKey(std::uint32_t window, std::uint8_t keycode, std::uint16_t state) const;
     void Renew();
+    std::uint16_t HeldModifiers(std::uint16_t state) const;
     void ReleaseGrabs();
 
     std::uint32_t m_keysym;
@@ -53,6 +55,7 @@ private:
     std::uint16_t m_locks = 0;
     std::uint16_t m_liveModifiers = 0; // m_modifiers and m_optional with Alt where the keymap has it
     std::uint16_t m_liveOptional = 0;
+    std::uint16_t m_altMask = 0; // the modifier bits the keymap gives Alt
     std::vector<TGrab> m_grabs;
     TResult m_result = TResult::grUnavailable;
     bool m_down = false;

@@ -45,12 +45,16 @@ void PressAndSync(FocusWindow& window, const QStringList& keys)
 struct TCounter
 {
     explicit TCounter(TKeyGrab* grab)
-        : connection(QObject::connect(grab, &TKeyGrab::Activated, [this] { ++count; }))
+        : connection(QObject::connect(grab, &TKeyGrab::Activated, [this](std::uint16_t held) {
+            ++count;
+            modifiers = held;
+        }))
     {
     }
     ~TCounter() { QObject::disconnect(connection); }
     QMetaObject::Connection connection;
     int count = 0;
+    std::uint16_t modifiers = 0xffff;
 };
 
 // The hook is process-wide; a failed test must not leave it to the next.
@@ -81,23 +85,28 @@ TEST(PrintScreenHook, TakesPrintAloneWithShiftOrAltAndLeavesCtrlPrint)
     EXPECT_EQ(PrintScreenHook(), first) << "a second install keeps the first";
     TCounter requests(PrintScreenHook());
 
+    // A request carries the modifiers held at the release: Shift asks for a name, Alt for the
+    // active window.
     const struct
     {
         const char* keys;
         bool taken;
+        std::uint16_t modifiers;
     } cases[] = {
-        {"Print", true},
-        {"shift+Print", true},
-        {"alt+Print", true},
-        {"shift+alt+Print", true},
-        {"ctrl+Print", false},
-        {"ctrl+shift+Print", false},
+        {"Print", true, 0},
+        {"shift+Print", true, KeyModifiers::Shift},
+        {"alt+Print", true, KeyModifiers::Alt},
+        {"shift+alt+Print", true, KeyModifiers::Shift | KeyModifiers::Alt},
+        {"ctrl+Print", false, 0},
+        {"ctrl+shift+Print", false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
         requests.count = 0;
         PressAndSync(window, {QString::fromLatin1(c.keys)});
         EXPECT_EQ(requests.count, c.taken ? 1 : 0);
+        if (c.taken)
+            EXPECT_EQ(requests.modifiers, c.modifiers);
         const bool reached = !window.keys.isEmpty() && window.keys.first().first == Qt::Key_Print;
         EXPECT_EQ(reached, !c.taken);
     }
@@ -210,6 +219,7 @@ TEST(TKeyGrab, AltIsWhereverTheKeymapPutsIt)
         TCounter requests(&grab);
         PressAndSync(window, {QStringLiteral("alt+Print"), QStringLiteral("ctrl+Print")});
         EXPECT_EQ(requests.count, 1);
+        EXPECT_EQ(requests.modifiers, KeyModifiers::Alt);
         ASSERT_EQ(window.keys.size(), 1) << "Alt+Print with Alt on Mod3 went to the window";
         EXPECT_EQ(window.keys.first().second, Qt::ControlModifier);
     }
@@ -225,6 +235,7 @@ TEST(TKeyGrab, CaptureHotkeyTakesCtrlShiftF12Only)
     TCounter requests(hotkey.get());
     PressAndSync(window, {QStringLiteral("ctrl+shift+F12"), QStringLiteral("F12"), QStringLiteral("Print")});
     EXPECT_EQ(requests.count, 1);
+    EXPECT_EQ(requests.modifiers, 0) << "the hotkey's own Shift does not ask for a name";
     ASSERT_EQ(window.keys.size(), 2);
     EXPECT_EQ(window.keys[0].first, Qt::Key_F12);
     EXPECT_EQ(window.keys[1].first, Qt::Key_Print);

@@ -1,0 +1,132 @@
+#include "capture/CaptureManager.h"
+
+#include "platform/WindowLookup.h"
+#include "settings/AppPaths.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QScreen>
+
+QImage Compose(const QRect& selection, const std::vector<TScreenImage>& screens)
+{
+    QImage bitmap(selection.size(), QImage::Format_RGB32);
+    if (bitmap.isNull())
+        return bitmap;
+    bitmap.fill(Qt::black);
+    QPainter painter(&bitmap);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const TScreenImage& screen : screens) {
+        if (screen.Geometry.intersects(selection))
+            painter.drawImage(screen.Geometry.topLeft() - selection.topLeft(), screen.Image);
+    }
+    return bitmap;
+}
+
+TCaptureManager::TCaptureManager(std::vector<TScreenImage> screens)
+    : m_screens(std::move(screens))
+{
+    for (size_t i = 0; i < m_screens.size(); ++i) {
+        auto window = std::make_unique<TCaptureWindow>(int(i), m_screens[i].Geometry, m_screens[i].Image, Grabber);
+        window->OnClick = [this](TCaptureWindow&) { Cancel(); };
+        Windows.push_back(std::move(window));
+    }
+    for (const auto& window : Windows)
+        window->show();
+    if (!Windows.empty()) {
+        // The keys go to the first window; the grab keeps them from every other client.
+        Windows.front()->activateWindow();
+        Windows.front()->setFocus();
+        m_input = std::make_unique<TInputGrab>(Windows.front()->windowHandle());
+    }
+    Grabber.OnClose = [this] { Cancel(); };
+    Grabber.OnAccept = [this] { Accept(); };
+    Grabber.OnChange = [this] { SelectionChanged(); };
+    Grabber.OnInvalidate = [this](const QRegion& region) {
+        for (const auto& window : Windows)
+            window->InvalidateDesktop(region);
+    };
+}
+
+TCaptureManager::~TCaptureManager()
+{
+    Grabber.OnClose = nullptr;
+    Grabber.OnInvalidate = nullptr;
+    HideWindows();
+}
+
+void TCaptureManager::Popup(const QRect& rect)
+{
+    Grabber.SetSelection(rect);
+    SelectionChanged();
+}
+
+void TCaptureManager::HideWindows()
+{
+    for (const auto& window : Windows)
+        window->hide();
+    m_input.reset(); // lets go of keyboard and pointer, and sends the hiding on its way
+}
+
+void TCaptureManager::Cancel()
+{
+    if (Accepted || Cancelled)
+        return;
+    HideWindows();
+    Cancelled = true;
+    if (OnFinished)
+        OnFinished();
+}
+
+void TCaptureManager::Accept()
+{
+    HideWindows();
+    Accepted = true;
+    if (OnFinished)
+        OnFinished();
+}
+
+void TCaptureManager::SelectionChanged()
+{
+    const TSelectionHook& hook = SelectionHook();
+    if (!hook)
+        return;
+    const QRect selection = Grabber.GetSelection();
+    const TInvalidate invalidate = [](TCaptureWindow& window) { window.update(); };
+    for (const auto& window : Windows) {
+        const QRect& bounds = window->BoundsRect;
+        hook(selection.translated(-bounds.topLeft()), window->MonitorIndex, bounds.width(), bounds.height(),
+             *window, invalidate);
+    }
+}
+
+QImage TCaptureManager::Compose() const
+{
+    return ::Compose(Grabber.GetSelection(), m_screens);
+}
+
+bool CaptureSnapshot(QImage& bitmap, const QString& labelFormat, QRect& rect, int& destination)
+{
+    WriteLog(QStringLiteral("function CaptureSnapshot;"));
+    const qsizetype monitors = QGuiApplication::screens().size();
+    auto manager = std::make_unique<TCaptureManager>();
+    WriteLog(QStringLiteral("function CaptureSnapshot; Manager.Popup(Rect);"));
+    manager->Grabber.LabelFormat = labelFormat;
+    manager->Grabber.SetDestination(destination);
+    manager->Popup(rect);
+
+    // The application quitting ends every event loop, this one too.
+    QEventLoop loop;
+    manager->OnFinished = [&loop] { loop.quit(); };
+    if (!manager->Accepted && !manager->Cancelled)
+        loop.exec();
+
+    const bool accepted = manager->Accepted && QGuiApplication::screens().size() == monitors;
+    if (accepted) {
+        destination = manager->Grabber.Destination();
+        bitmap = manager->Compose();
+    }
+    rect = manager->Grabber.GetSelection();
+    return accepted;
+}

@@ -1,0 +1,154 @@
+#include "capture/CaptureWindow.h"
+
+#include "capture/SnapGrabber.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <cmath>
+
+namespace {
+
+TSelectionHook& SelectionHookSlot()
+{
+    static TSelectionHook hook;
+    return hook;
+}
+
+TPaintHook& PaintHookSlot()
+{
+    static TPaintHook hook;
+    return hook;
+}
+
+// The screen whose place on the virtual desktop starts at the monitor's.
+QScreen* ScreenAt(const QRect& bounds)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->geometry().topLeft() == bounds.topLeft())
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+void SetSelectionHook(TSelectionHook hook)
+{
+    SelectionHookSlot() = std::move(hook);
+}
+
+void SetPaintHook(TPaintHook hook)
+{
+    PaintHookSlot() = std::move(hook);
+}
+
+const TSelectionHook& SelectionHook()
+{
+    return SelectionHookSlot();
+}
+
+const TPaintHook& PaintHook()
+{
+    return PaintHookSlot();
+}
+
+TCaptureWindow::TCaptureWindow(int monitorIndex, const QRect& bounds, const QImage& image, TSnapGrabber& grabber)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | Qt::X11BypassWindowManagerHint)
+    , BoundsRect(bounds)
+    , MonitorIndex(monitorIndex)
+    , Image(image, false)
+    , m_grabber(grabber)
+{
+    setObjectName(QStringLiteral("CaptureWindow%1").arg(monitorIndex));
+    setAccessibleName(QStringLiteral("Frozen screen %1").arg(monitorIndex + 1));
+    // Every pixel is painted here, and nothing is cleared first: the screen shows no flash
+    // between the window's appearance and its first paint.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    // On X11 a screen's position is in device pixels, only its size is scaled.
+    QScreen* screen = ScreenAt(bounds);
+    setScreen(screen);
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    setGeometry(QRect(bounds.topLeft(), (QSizeF(bounds.size()) / ratio).toSize()));
+}
+
+QPoint TCaptureWindow::DesktopPoint(const QPointF& local) const
+{
+    const qreal ratio = devicePixelRatioF();
+    return BoundsRect.topLeft()
+        + QPoint(int(std::floor(local.x() * ratio)), int(std::floor(local.y() * ratio)));
+}
+
+void TCaptureWindow::InvalidateDesktop(const QRegion& region)
+{
+    const QRegion mine = region.intersected(BoundsRect).translated(-BoundsRect.topLeft());
+    if (mine.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1.0) {
+        update(mine);
+        return;
+    }
+    QRegion logical;
+    for (const QRect& rect : mine)
+        logical += QRectF(rect.x() / ratio, rect.y() / ratio, rect.width() / ratio, rect.height() / ratio)
+                       .toAlignedRect();
+    update(logical);
+}
+
+void TCaptureWindow::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
+    // The frozen picture, copied as it is where the screen needs it.
+    const QImage& picture = Image.image();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : event->region()) {
+        const QRect device = QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio,
+                                    rect.height() * ratio)
+                                 .toAlignedRect()
+                                 .intersected(picture.rect());
+        painter.drawImage(device.topLeft(), picture, device);
+    }
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (const TPaintHook& hook = PaintHook())
+        hook(painter, MonitorIndex, BoundsRect.width(), BoundsRect.height());
+    m_grabber.Paint(painter, BoundsRect.topLeft());
+}
+
+void TCaptureWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!m_grabber.MousePress(DesktopPoint(event->position())) && OnClick)
+        OnClick(*this);
+}
+
+void TCaptureWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = DesktopPoint(event->position());
+    m_grabber.MouseMove(at);
+    const Qt::CursorShape shape = m_grabber.CursorAt(at);
+    if (cursor().shape() != shape)
+        setCursor(shape);
+}
+
+void TCaptureWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_grabber.MouseRelease(DesktopPoint(event->position()));
+}
+
+void TCaptureWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!m_grabber.KeyPress(event->key(), event->modifiers()))
+        QWidget::keyPressEvent(event);
+}
