@@ -1,5 +1,7 @@
 #include "capture/SnapGrabber.h"
 
+#include "TestDestinations.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -9,31 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Three destinations like the window's, each icon one plain colour so it shows in pictures.
-struct TestDestinations
-{
-    TestDestinations()
-    {
-        std::vector<TDestination> list;
-        const std::pair<const char*, QColor> entries[] = {
-            { "web | ", QColor(0, 160, 0) }, { "clipboard | ", QColor(160, 0, 160) }, { "disk | ", QColor(200, 120, 0) }
-        };
-        for (const auto& [prefix, colour] : entries) {
-            QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
-            icon.fill(Qt::transparent);
-            QPainter painter(&icon);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setBrush(colour);
-            painter.setPen(Qt::NoPen);
-            painter.drawEllipse(QRectF(4, 4, 24, 24));
-            painter.end();
-            list.push_back({ QString::fromLatin1(prefix), TDibImage(icon, true) });
-        }
-        SetDestinations(std::move(list));
-    }
-    ~TestDestinations() { SetDestinations({}); }
-};
 
 // A grabber with its notifications counted and its repaints collected.
 struct Recorder

@@ -1,0 +1,383 @@
+#include "capture/CaptureDecorations.h"
+#include "capture/CaptureManager.h"
+#include "capture/InitialFrame.h"
+
+#include "TestDestinations.h"
+#include "XSession.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+extern XSession* TestXSession;
+
+namespace {
+
+void Xdo(const QStringList& arguments)
+{
+    int code = -1;
+    TestXSession->run(QStringLiteral("xdotool"), arguments, &code);
+    ASSERT_EQ(code, 0) << qPrintable(arguments.join(QLatin1Char(' ')));
+}
+
+void Keys(const QString& keys)
+{
+    Xdo(QStringList{ QStringLiteral("key") } + keys.split(QLatin1Char(' ')));
+}
+
+void MouseTo(QPoint at)
+{
+    Xdo({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()) });
+}
+
+void Button(const char* action)
+{
+    Xdo({ QString::fromLatin1(action), QStringLiteral("1") });
+}
+
+QString ArtefactFolder()
+{
+    const QString folder = QStringLiteral(PIXSHELF_BINARY_DIR "/artifacts/capture_screen_tests");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The root window shows a known picture: every pixel differs from its neighbours.
+QImage ShowPattern()
+{
+    const QSize size(1280, 1024);
+    QImage pattern(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            pattern.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pattern.png"));
+    pattern.save(path);
+    // display sets the root window's picture and reports failure even when it worked.
+    TestXSession->run(QStringLiteral("display"), { QStringLiteral("-window"), QStringLiteral("root"), path });
+    return pattern;
+}
+
+QImage ScreenShot(const QString& name = {})
+{
+    QTemporaryDir dir;
+    const QString path = name.isEmpty() ? dir.filePath(QStringLiteral("shot.png")) : ArtefactFolder() + u'/' + name;
+    int code = -1;
+    TestXSession->run(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), path }, &code);
+    EXPECT_EQ(code, 0);
+    return QImage(path).convertToFormat(QImage::Format_RGB32);
+}
+
+// Waits, handling events, until the screen shows what check wants; false on time-out.
+bool WaitForScreen(const std::function<bool(const QImage&)>& check, const QString& name = {})
+{
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(50);
+        if (check(ScreenShot(name)))
+            return true;
+    }
+    return false;
+}
+
+struct TSnapshot
+{
+    bool accepted = false;
+    QImage bitmap;
+    QRect rect;
+    int destination = 0;
+};
+
+// One capture from rect, driven by drive once the frozen screens hold keyboard and pointer.
+TSnapshot RunSnapshot(const QRect& rect, int destination, const std::function<void()>& drive)
+{
+    TSnapshot result;
+    result.rect = rect;
+    result.destination = destination;
+    QTimer::singleShot(0, drive);
+    result.accepted = CaptureSnapshot(result.bitmap, QStringLiteral("%w x %h"), result.rect, result.destination);
+    return result;
+}
+
+bool Tinted(const QImage& shot, const QImage& pattern, QPoint at)
+{
+    return shot.pixel(at) != pattern.pixel(at);
+}
+
+class CaptureScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override { pattern = ShowPattern(); }
+    void TearDown() override { MouseTo(QPoint(1279, 1023)); }
+    QImage pattern;
+    TestDestinations destinations;
+};
+
+TEST_F(CaptureScreen, EnterTakesWhatWasOnTheScreenAtTheStart)
+{
+    const QRect start(100, 120, 400, 300);
+    const TSnapshot snapshot = RunSnapshot(start, 1, [&] {
+        // The frame shows over the frozen screen: tinted inside, untouched outside.
+        EXPECT_TRUE(WaitForScreen([&](const QImage& shot) {
+            return Tinted(shot, pattern, QPoint(300, 200)) && !Tinted(shot, pattern, QPoint(50, 50));
+        }, QStringLiteral("frame-400x300.png")));
+        // What happens on the real screen now is not captured.
+        TestXSession->run(QStringLiteral("xsetroot"), { QStringLiteral("-solid"), QStringLiteral("#ff0000") });
+        Keys(QStringLiteral("Return"));
+    });
+    ASSERT_TRUE(snapshot.accepted);
+    EXPECT_EQ(snapshot.rect, start);
+    EXPECT_EQ(snapshot.destination, 1);
+    EXPECT_EQ(snapshot.bitmap, pattern.copy(start)) << "the frozen pixels, exactly";
+    // The frozen screens are gone.
+    EXPECT_TRUE(WaitForScreen([](const QImage& shot) { return shot.pixel(300, 200) == qRgb(255, 0, 0); }));
+}
+
+TEST_F(CaptureScreen, EscapeKeepsTheDestinationAndReturnsTheMovedFrame)
+{
+    const TSnapshot snapshot = RunSnapshot(QRect(100, 100, 200, 150), 0, [] {
+        Keys(QStringLiteral("3 Left Left Up shift+Right Escape"));
+    });
+    EXPECT_FALSE(snapshot.accepted);
+    EXPECT_EQ(snapshot.destination, 0) << "cancelled: the destination stays";
+    EXPECT_EQ(snapshot.rect, QRect(98, 99, 201, 150));
+    EXPECT_TRUE(snapshot.bitmap.isNull());
+
+    const TSnapshot chosen = RunSnapshot(QRect(100, 100, 200, 150), 0, [] { Keys(QStringLiteral("3 1 2 space")); });
+    EXPECT_TRUE(chosen.accepted);
+    EXPECT_EQ(chosen.destination, 1);
+}
+
+TEST_F(CaptureScreen, TheMouseMovesSizesAcceptsAndCancels)
+{
+    // A click on the frozen screen outside the frame cancels.
+    const TSnapshot outside = RunSnapshot(QRect(300, 300, 400, 300), 0, [] {
+        MouseTo(QPoint(50, 50));
+        Button("click");
+    });
+    EXPECT_FALSE(outside.accepted);
+
+    // Dragging inside moves; dragging the bottom-right corner sizes; pressed on the button, moved
+    // off and released does not accept; Escape then returns the frame.
+    const TSnapshot dragged = RunSnapshot(QRect(300, 300, 400, 300), 0, [] {
+        MouseTo(QPoint(400, 400));
+        Button("mousedown");
+        MouseTo(QPoint(420, 380));
+        MouseTo(QPoint(450, 350));
+        Button("mouseup");
+        MouseTo(QPoint(350 + 400 + 6 - 8, 250 + 300 + 6 - 8)); // 8 inside the corner
+        Button("mousedown");
+        MouseTo(QPoint(350 + 400 + 6 - 8 + 30, 250 + 300 + 6 - 8 + 20));
+        Button("mouseup");
+        const QPoint button = QRect(350, 250, 430, 320).center();
+        MouseTo(button);
+        Button("mousedown");
+        MouseTo(button + QPoint(80, 0));
+        Button("mouseup");
+        QTest::qWait(200);
+        Keys(QStringLiteral("Escape"));
+    });
+    EXPECT_FALSE(dragged.accepted);
+    EXPECT_EQ(dragged.rect, QRect(350, 250, 430, 320));
+
+    // A click on the button accepts.
+    const TSnapshot clicked = RunSnapshot(QRect(300, 300, 400, 300), 2, [] {
+        MouseTo(QRect(300, 300, 400, 300).center());
+        Button("click");
+    });
+    EXPECT_TRUE(clicked.accepted);
+    EXPECT_EQ(clicked.destination, 2);
+}
+
+TEST_F(CaptureScreen, ScreenshotsOfTheFrameAtSeveralSizes)
+{
+    TCaptureDecorations decorations([] { return 0; }, QImage(), QImage());
+    const struct
+    {
+        const char* name;
+        QRect rect;
+    } frames[] = {
+        { "frame-desktop.png", QRect(0, 0, 1280, 1024) },
+        { "frame-200x120.png", QRect(540, 450, 200, 120) },
+        { "frame-60x60-no-label.png", QRect(600, 480, 60, 60) },
+        { "frame-smallest.png", QRect(600, 480, 28, 28) },
+    };
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        RunSnapshot(frame.rect, 2, [&] {
+            const QPoint inside = frame.rect.topLeft() + QPoint(8, frame.rect.height() / 2 + 14);
+            EXPECT_TRUE(WaitForScreen([&](const QImage& shot) { return Tinted(shot, pattern, inside); },
+                                      QString::fromLatin1(frame.name)));
+            Keys(QStringLiteral("Escape"));
+        });
+    }
+    // The button hot and pressed, over the real screen.
+    RunSnapshot(QRect(540, 450, 200, 120), 0, [&] {
+        const QPoint button = QRect(540, 450, 200, 120).center();
+        MouseTo(button);
+        QTest::qWait(300);
+        ScreenShot(QStringLiteral("button-hot.png"));
+        Button("mousedown");
+        QTest::qWait(300);
+        ScreenShot(QStringLiteral("button-pressed.png"));
+        MouseTo(QPoint(10, 10));
+        Button("mouseup");
+        Keys(QStringLiteral("Escape"));
+    });
+}
+
+void Xrandr(const QStringList& arguments)
+{
+    int code = -1;
+    TestXSession->run(QStringLiteral("xrandr"), arguments, &code);
+    ASSERT_EQ(code, 0) << qPrintable(arguments.join(QLatin1Char(' ')));
+}
+
+bool WaitForScreenCount(int count)
+{
+    const QDeadlineTimer deadline(15000);
+    while (QGuiApplication::screens().size() != count && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return QGuiApplication::screens().size() == count;
+}
+
+// Two monitors of different heights on the one X screen, the primary on the right; gone again at
+// the end.
+struct TwoMonitors
+{
+    TwoMonitors()
+    {
+        Xrandr({ QStringLiteral("--setmonitor"), QStringLiteral("left"), QStringLiteral("500/100x700/100+0+0"),
+                 QStringLiteral("screen") });
+        Xrandr({ QStringLiteral("--setmonitor"), QStringLiteral("*right"), QStringLiteral("780/100x1024/100+500+0"),
+                 QStringLiteral("none") });
+        ready = WaitForScreenCount(2);
+    }
+    ~TwoMonitors()
+    {
+        TestXSession->run(QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("right") });
+        TestXSession->run(QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("left") });
+        WaitForScreenCount(1);
+    }
+    bool ready = false;
+};
+
+TEST_F(CaptureScreen, TwoMonitorsGiveOnePictureWithBlackWhereNoneLies)
+{
+    TwoMonitors monitors;
+    ASSERT_TRUE(monitors.ready);
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(500, 0, 780, 1024));
+    EXPECT_EQ(VirtualDesktop(CurrentDesktop()), QRect(0, 0, 1280, 1024));
+
+    const QRect spanning(300, 500, 400, 400);
+    const TSnapshot snapshot = RunSnapshot(spanning, 2, [&] {
+        EXPECT_TRUE(WaitForScreen([&](const QImage& shot) {
+            return Tinted(shot, pattern, QPoint(400, 600)) && Tinted(shot, pattern, QPoint(600, 600));
+        }, QStringLiteral("two-monitors.png")));
+        Keys(QStringLiteral("Return"));
+    });
+    ASSERT_TRUE(snapshot.accepted);
+    ASSERT_EQ(snapshot.bitmap.size(), spanning.size());
+    const struct
+    {
+        QPoint at; // on the desktop
+        bool black;
+    } samples[] = { { { 300, 500 }, false }, { { 499, 699 }, false }, { { 499, 700 }, true },
+                    { { 300, 899 }, true },  { { 500, 899 }, false }, { { 699, 500 }, false } };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(sample.at.x()).arg(sample.at.y()).toStdString());
+        EXPECT_EQ(snapshot.bitmap.pixel(sample.at - spanning.topLeft()),
+                  sample.black ? qRgb(0, 0, 0) : pattern.pixel(sample.at));
+    }
+
+    // A monitor that goes away during the selection discards the capture.
+    const TSnapshot changed = RunSnapshot(spanning, 2, [] {
+        TestXSession->run(QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("right") });
+        EXPECT_TRUE(WaitForScreenCount(1));
+        Keys(QStringLiteral("Return"));
+    });
+    EXPECT_FALSE(changed.accepted);
+    EXPECT_EQ(changed.rect, spanning);
+
+    // The remembered rectangle lay on the monitor that is gone: 400 by 300 in the middle of the
+    // primary monitor's size.
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 500, 700));
+    EXPECT_EQ(InitialFrame(ckRectangle, QRect(900, 100, 200, 200)), QRect(50, 200, 400, 300));
+    EXPECT_EQ(InitialFrame(ckRectangle, QRect(400, 100, 200, 200)), QRect(400, 100, 100, 200));
+}
+
+// A test window of known place under the window manager.
+struct TestWindow : QWidget
+{
+    TestWindow(const QRect& geometry, bool frameless)
+    {
+        setWindowFlag(Qt::FramelessWindowHint, frameless);
+        setWindowTitle(QStringLiteral("capture test window"));
+        setGeometry(geometry);
+        QPalette colours = palette();
+        colours.setColor(QPalette::Window, Qt::darkCyan);
+        setPalette(colours);
+        setAutoFillBackground(true);
+        show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+        activateWindow();
+    }
+    // The window manager's decoration: left, right, top, bottom.
+    QMargins Extents() const
+    {
+        const QByteArray text = TestXSession->run(QStringLiteral("xprop"),
+            { QStringLiteral("-id"), QString::number(winId()), QStringLiteral("_NET_FRAME_EXTENTS") });
+        const QList<QByteArray> values = text.mid(text.indexOf('=') + 1).split(',');
+        if (values.size() != 4)
+            return {};
+        return QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(),
+                        values[3].trimmed().toInt());
+    }
+};
+
+bool WaitForFrame(int kind, const QRect& expected)
+{
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        if (InitialFrame(kind, {}) == expected)
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+TEST_F(CaptureScreen, WindowKindsStartFromRealWindows)
+{
+    TestWindow window(QRect(200, 150, 300, 200), false);
+    const QRect client = window.geometry();
+    const QMargins extents = window.Extents();
+    EXPECT_GT(extents.top(), 0) << "the window manager draws a title bar";
+    EXPECT_TRUE(WaitForFrame(ckWindow, client.marginsAdded(extents)))
+        << "active window: its outer frame with the decoration";
+
+    MouseTo(client.center());
+    EXPECT_TRUE(WaitForFrame(ckObject, client)) << "under the pointer: the window itself";
+    MouseTo(QPoint(client.center().x(), client.top() - extents.top() / 2));
+    EXPECT_TRUE(WaitForFrame(ckObject, client.marginsAdded(extents))) << "on the title bar: the whole frame";
+    MouseTo(QPoint(1200, 1000));
+    EXPECT_TRUE(WaitForFrame(ckObject, QRect(0, 0, 1280, 1024))) << "over the desktop itself";
+
+    // Smaller than 25 by 25: the frame is 25 by 25.
+    TestWindow tiny(QRect(700, 600, 10, 12), true);
+    EXPECT_TRUE(WaitForFrame(ckWindow, QRect(700, 600, 25, 25)));
+    MouseTo(QPoint(705, 605));
+    EXPECT_TRUE(WaitForFrame(ckObject, QRect(700, 600, 25, 25)));
+}
+
+} // namespace
