@@ -6,6 +6,7 @@
 #include "output/Clipboard.h"
 #include "output/PrepareFile.h"
 #include "platform/KeyGrab.h"
+#include "settings/AppPaths.h"
 #include "transfer/BatchController.h"
 #include "transfer/TerminalCommand.h"
 #include "transfer/FtpBatch.h"
@@ -26,6 +27,7 @@ struct TRunSpan
     {
         capturing = false;
         host.SetHotkey(true);
+        WriteLog(QStringLiteral("Capture ended"));
     }
 };
 

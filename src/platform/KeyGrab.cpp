@@ -231,12 +231,14 @@ bool TKeyGrab::nativeEventFilter(const QByteArray& eventType, void* message, qin
             // The grab holds the keyboard until this release, whatever was let go first:
             // modifiers are often released before the key.
             m_down = false;
-            emit Activated(HeldModifiers(key->state));
+            emit Activated(HeldModifiers(m_downState | key->state));
             return true;
         }
         if (!IsOurKey(key->event, key->detail, key->state))
             return false;
         if (type == XCB_KEY_PRESS) {
+            if (!m_down)
+                m_downState = key->state;
             m_down = true;
             m_downKeycode = key->detail;
         }

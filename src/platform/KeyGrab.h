@@ -10,7 +10,8 @@
 // that produces the key, for the required modifiers plus every combination of the optional
 // ones and of the lock masks (CapsLock, NumLock, ScrollLock as the live keymap has them).
 // Presses are swallowed; Activated is emitted once per release, however long the key is held,
-// with the modifiers held at that release beyond the ones the grab requires (KeyModifiers bits).
+// with the modifiers held at its press or at its release beyond the ones the grab requires
+// (KeyModifiers bits): people let go of the modifier and the key in either order.
 // The grabs follow keyboard mapping changes. Needs the X11 platform of QGuiApplication.
 class TKeyGrab : public QObject, public QAbstractNativeEventFilter
 {
@@ -60,6 +61,7 @@ private:
     TResult m_result = TResult::grUnavailable;
     bool m_down = false;
     std::uint8_t m_downKeycode = 0;
+    std::uint16_t m_downState = 0; // the modifiers at the first press
     bool m_renewPending = false;
     bool m_wanted = false; // Grab was asked for and Ungrab not since
     std::uint8_t m_xkbEvent = 0;

@@ -1,9 +1,11 @@
 #include "shell/MainForm.h"
 
+#include "capture/CaptureRun.h"
 #include "platform/KeyGrab.h"
 #include "settings/AppPaths.h"
 #include "settings/CommandLine.h"
 #include "shell/Banner.h"
+#include "shell/CaptureBridge.h"
 #include "shell/ConfigFtpForm.h"
 #include "shell/GettingStartedForm.h"
 #include "shell/ConfigurePage.h"
@@ -63,12 +65,14 @@ void TMainForm::FormCreate()
     Batches = std::make_unique<TBatchController>(*m_transferHost, *Catalog);
     BuildWindow();
     BuildTray();
+    m_captureHost = std::make_unique<TCaptureBridge>(*this);
+    m_capture = std::make_unique<TCaptureRun>(*m_captureHost);
 
     // Become the target of the Print Screen trigger; its key-up arrives as a queued request.
     if (TKeyGrab* hook = PrintScreenHook()) {
-        connect(hook, &TKeyGrab::Activated, this, [this] {
+        connect(hook, &TKeyGrab::Activated, this, [this](std::uint16_t modifiers) {
             if (m_captureTarget)
-                PostCapture();
+                PostCapture(modifiers);
         });
         // A keyboard change can hand Print to another program.
         connect(hook, &TKeyGrab::ResultChanged, this, [this](TKeyGrab::TResult result) {
@@ -188,6 +192,7 @@ void TMainForm::BuildTray()
 void TMainForm::FormDestroy()
 {
     SetHotkey(false);
+    m_capture.reset();
     // Runs still going stop at their next check; waiting for them keeps what they stored.
     CancelTransfers();
     Upload.reset();
@@ -375,15 +380,16 @@ void TMainForm::FtpOptions()
         Batches->StartSynchronize();
 }
 
-void TMainForm::PostCapture()
+void TMainForm::PostCapture(std::uint16_t modifiers)
 {
-    QMetaObject::invokeMethod(this, &TMainForm::Capture, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, modifiers] { Capture(modifiers); }, Qt::QueuedConnection);
 }
 
-void TMainForm::Capture()
+void TMainForm::Capture(std::uint16_t modifiers)
 {
     ++m_captureRequests;
     WriteLog(QStringLiteral("WM_CAPTURE"));
+    m_capture->RunCapture(modifiers);
 }
 
 void TMainForm::EndSession()

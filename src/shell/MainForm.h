@@ -10,6 +10,7 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 
 class QAction;
@@ -22,6 +23,8 @@ class TBanner;
 class TBatchController;
 class TConfigurePage;
 class TIndeterminateProgress;
+class TCaptureBridge;
+class TCaptureRun;
 class TKeyGrab;
 class TOrganizePage;
 class TOrganizePageBridge;
@@ -68,7 +71,8 @@ public:
     void SetDestinations();
 
     // WM_CAPTURE: asks for one capture from the event loop, never from inside the caller.
-    void PostCapture();
+    // modifiers (KeyModifiers bits): Shift asks for a name, Alt starts from the active window.
+    void PostCapture(std::uint16_t modifiers = 0);
     // The end of the log-on (SIGTERM, SIGHUP, the session manager): close for real.
     void EndSession();
     // Print Screen cannot be ours (another program holds it, or there is no X11 keyboard to
@@ -128,7 +132,7 @@ private:
     // A save while the window runs failed: said in the status line, or a balloon when hidden.
     void ReportSaveFailure(const QString& text);
 
-    void Capture();
+    void Capture(std::uint16_t modifiers);
     void TrayIconActivated(QSystemTrayIcon::ActivationReason reason);
     void ManageMenuItemClick();
     void ExitMenuItemClick();
@@ -138,6 +142,8 @@ private:
     void FtpOptions();
 
     std::unique_ptr<TOrganizerBridge> m_organizerHost;
+    std::unique_ptr<TCaptureBridge> m_captureHost;
+    std::unique_ptr<TCaptureRun> m_capture;
     std::unique_ptr<TOrganizePageBridge> m_pageHost;
     std::unique_ptr<TTransferBridge> m_transferHost;
     QStringList m_notices;

@@ -61,6 +61,8 @@ public:
     // destination, then the batch.
     void FilesDropped(const QStringList& paths);
     TThumbnailLoader& Thumbnails() { return m_thumbnails; }
+    // An inline edit is dropped: the editor hidden, nothing applied (a capture starts).
+    void CancelEdit();
     const TRowLayout& RowLayout() const { return m_paint.Layout; }
 
 protected:
@@ -73,7 +75,6 @@ private:
     void ListKeyPress(QChar character);
     void ButtonClick(int row, int region);
     void StartEdit(int mode);
-    void CancelEdit();
     void EndEdit();
     void CommitEdit();
     void Activate();

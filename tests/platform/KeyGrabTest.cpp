@@ -105,8 +105,9 @@ TEST(PrintScreenHook, TakesPrintAloneWithShiftOrAltAndLeavesCtrlPrint)
         requests.count = 0;
         PressAndSync(window, {QString::fromLatin1(c.keys)});
         EXPECT_EQ(requests.count, c.taken ? 1 : 0);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(requests.modifiers, c.modifiers);
+        }
         const bool reached = !window.keys.isEmpty() && window.keys.first().first == Qt::Key_Print;
         EXPECT_EQ(reached, !c.taken);
     }
