@@ -1,12 +1,17 @@
 #include "shell/MainForm.h"
 
 #include "TempHome.h"
+#include "XSession.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QMenu>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+extern XSession* TestXSession;
 
 namespace {
 
@@ -57,12 +62,26 @@ TEST(TMainForm, CaptureRequestsRunFromTheEventLoop)
 {
     TempHome home;
     TMainForm form;
+    // The first request freezes the screens until Escape; the second comes meanwhile and is
+    // dropped.
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&escape] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        if (std::any_of(windows.begin(), windows.end(), [](QWidget* window) {
+                return window->objectName() == QStringLiteral("CaptureWindow0") && window->isVisible();
+            })) {
+            escape.stop();
+            TestXSession->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+        }
+    });
+    escape.start(50);
     form.PostCapture();
     form.PostCapture();
     EXPECT_EQ(form.CaptureRequestCount(), 0) << "never inside the caller";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return form.CaptureRequestCount() == 2; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.CaptureRequestCount() == 2; }, 20000));
     QTest::qWait(100);
     EXPECT_EQ(form.CaptureRequestCount(), 2);
+    EXPECT_EQ(form.Settings.CaptureCount, 1) << "one capture ran";
 }
 
 } // namespace

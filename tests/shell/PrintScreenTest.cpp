@@ -70,6 +70,15 @@ void Stop(TProgram& program)
     EXPECT_EQ(program.exitCode(), 0);
 }
 
+// A capture holds the keyboard while its frozen screens are up: Escape ends it, and the keys
+// reach the other clients again.
+void EndCapture(int count)
+{
+    ASSERT_TRUE(WaitForLog(QStringLiteral("function CaptureSnapshot; Manager.Popup(Rect);"), count));
+    XdoTool({QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Capture ended"), count));
+}
+
 TEST(PrintScreen, OtherClientsNeverSeePrintButSeeCtrlPrint)
 {
     TempHome home;
@@ -78,10 +87,15 @@ TEST(PrintScreen, OtherClientsNeverSeePrintButSeeCtrlPrint)
     WaitForProgramWindow(program);
     FocusWindow window(*TestXSession);
 
-    const QList<int> reached = PressAndSync(
-        window, {QStringLiteral("Print"), QStringLiteral("shift+Print"), QStringLiteral("alt+Print"),
-                 QStringLiteral("ctrl+Print")});
-    EXPECT_EQ(reached, QList<int>{Qt::Key_Print | static_cast<int>(Qt::ControlModifier)});
+    int captures = 0;
+    window.keys.clear();
+    for (const char* key : {"Print", "shift+Print", "alt+Print"}) {
+        SCOPED_TRACE(key);
+        XdoTool({QStringLiteral("key"), QString::fromLatin1(key)});
+        EndCapture(++captures);
+    }
+    EXPECT_EQ(PressAndSync(window, {QStringLiteral("ctrl+Print")}),
+              QList<int>{Qt::Key_Print | static_cast<int>(Qt::ControlModifier)});
     EXPECT_EQ(SettledCaptureCount(3), 3) << "one request per taken press";
 
     // Held down, the key repeats; it still asks for one capture, on release.
@@ -90,6 +104,7 @@ TEST(PrintScreen, OtherClientsNeverSeePrintButSeeCtrlPrint)
     QTest::qWait(1000);
     EXPECT_EQ(CountInLog(QStringLiteral("WM_CAPTURE")), 3) << "nothing before the release";
     XdoTool({QStringLiteral("keyup"), QStringLiteral("Print")});
+    EndCapture(4);
     EXPECT_TRUE(PressAndSync(window, {}).isEmpty());
     EXPECT_EQ(SettledCaptureCount(4), 4);
     Stop(program);
@@ -103,9 +118,10 @@ TEST(PrintScreen, HotkeyModeLeavesPrintAndTakesCtrlShiftF12)
     WaitForProgramWindow(program);
     FocusWindow window(*TestXSession);
 
-    const QList<int> reached = PressAndSync(
-        window, {QStringLiteral("Print"), QStringLiteral("F12"), QStringLiteral("ctrl+shift+F12")});
+    const QList<int> reached = PressAndSync(window, {QStringLiteral("Print"), QStringLiteral("F12")});
     EXPECT_EQ(reached, (QList<int>{Qt::Key_Print, Qt::Key_F12}));
+    XdoTool({QStringLiteral("key"), QStringLiteral("ctrl+shift+F12")});
+    EndCapture(1);
     EXPECT_EQ(SettledCaptureCount(1), 1);
     Stop(program);
 }
