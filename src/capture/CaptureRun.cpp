@@ -6,10 +6,10 @@
 #include "output/Clipboard.h"
 #include "output/PrepareFile.h"
 #include "platform/KeyGrab.h"
+#include "platform/NewFile.h"
 #include "settings/AppPaths.h"
 #include "transfer/BatchController.h"
 #include "transfer/TerminalCommand.h"
-#include "transfer/FtpBatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,7 +137,7 @@ void TCaptureRun::SaveToDisk(const QImage& bitmap, bool forcePrompt)
         folder += QLatin1Char('/');
     const QString copy = folder + QFileInfo(catalog.FilePath).fileName();
     // A copy that did not arrive is not recorded: the prepared file stays where it is.
-    if (folder.isEmpty() || !QDir().mkpath(folder) || !CopyFileReplacing(catalog.FilePath, copy)) {
+    if (folder.isEmpty() || !QDir().mkpath(folder) || !CopyFileAsNew(catalog.FilePath, copy)) {
         m_host.ShowSaveError(QStringLiteral("Could not save pixshelf file"));
         return;
     }

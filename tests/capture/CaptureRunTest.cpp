@@ -4,6 +4,7 @@
 #include "catalog/Catalog.h"
 #include "output/Scale.h"
 #include "platform/KeyGrab.h"
+#include "platform/PrivateFolder.h"
 
 #include "TempHome.h"
 #include "TestDestinations.h"
@@ -116,33 +117,16 @@ QImage Picture(int width, int height)
     return picture;
 }
 
-// The temporary folder of one test, so that other programs' files never count.
-struct TempFolder
+// The prepared files' folder (the home's runtime folder): what is left there.
+QStringList TemporaryLeftovers()
 {
-    explicit TempFolder(const TempHome& home)
-        : path(home.filePath(QStringLiteral("tmp")))
-        , saved(qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt)
-    {
-        QDir().mkpath(path);
-        qputenv("TMPDIR", path.toLocal8Bit());
-    }
-    ~TempFolder()
-    {
-        if (saved)
-            qputenv("TMPDIR", *saved);
-        else
-            qunsetenv("TMPDIR");
-    }
-    QStringList Leftovers() const { return QDir(path).entryList({ QStringLiteral("~TM*") }, QDir::Files); }
-    QString path;
-    std::optional<QByteArray> saved;
-};
+    return QDir(PrivateTempFolder()).entryList({ QStringLiteral("~TM*") }, QDir::Files);
+}
 
 class CaptureRunTest : public ::testing::Test
 {
 protected:
     TempHome home;
-    TempFolder temp { home };
     TestDestinations destinations;
     TestHost host { home };
     TestSnapshot snapshot;
@@ -217,7 +201,7 @@ TEST_F(CaptureRunTest, DiskCaptureIsNamedByItsDigestRecordedAndOnTheClipboard)
     EXPECT_EQ(item->Tags(), QStringLiteral("new"));
     EXPECT_EQ(QImageReader(host.catalog.ThumbnailPath(files[0])).size().width(), 64);
     EXPECT_TRUE(host.catalog.FilePath.isEmpty()) << "the prepared file was consumed";
-    EXPECT_TRUE(temp.Leftovers().isEmpty());
+    EXPECT_TRUE(TemporaryLeftovers().isEmpty());
 
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(clipboard);
@@ -234,7 +218,7 @@ TEST_F(CaptureRunTest, DiskCaptureIsNamedByItsDigestRecordedAndOnTheClipboard)
     run->RunCapture();
     EXPECT_EQ(host.overwriteQuestions, 2);
     EXPECT_EQ(host.catalog.AllItems.Count(), 1) << "the record was replaced, not added";
-    EXPECT_TRUE(temp.Leftovers().isEmpty());
+    EXPECT_TRUE(TemporaryLeftovers().isEmpty());
 }
 
 TEST_F(CaptureRunTest, NamesAskedForWithShiftAndRefusedWithASlash)
@@ -283,7 +267,7 @@ TEST_F(CaptureRunTest, FtpCaptureIsPreparedAndHandedToTheUpload)
     run->RunCapture();
     ASSERT_EQ(host.uploaded.size(), 1);
     const QString prepared = host.uploaded[0];
-    EXPECT_EQ(QFileInfo(prepared).path(), temp.path) << "prepared in the temporary folder";
+    EXPECT_EQ(QFileInfo(prepared).dir(), QDir(PrivateTempFolder())) << "prepared in the program's temporary folder";
     EXPECT_TRUE(prepared.endsWith(QStringLiteral("-800.jpg"))) << "the suffix even without scaling: " << qPrintable(prepared);
     EXPECT_EQ(QImageReader(prepared).size(), QSize(320, 200));
 }
