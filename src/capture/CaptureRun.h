@@ -55,7 +55,7 @@ public:
     virtual void ShowSaveError(const QString& text) { (void)text; }
 
     // The pictures: the destination list in StorageKind order, the tip and the logo (null: none).
-    virtual std::vector<TDestination> DestinationList() { return {}; }
+    virtual TCaptureDestinations DestinationList() { return {}; }
     virtual QImage CaptureTip() { return {}; }
     virtual QImage CaptureLogo() { return {}; }
 

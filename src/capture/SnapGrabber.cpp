@@ -1,5 +1,7 @@
 #include "capture/SnapGrabber.h"
 
+#include "imaging/DibImage.h"
+
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -11,9 +13,9 @@
 
 namespace {
 
-std::vector<TDestination>& DestinationList()
+TCaptureDestinations& DestinationList()
 {
-    static std::vector<TDestination> list;
+    static TCaptureDestinations list;
     return list;
 }
 
@@ -32,12 +34,15 @@ TFrameColours SystemColours()
 
 } // namespace
 
-void SetDestinations(std::vector<TDestination> destinations)
+void SetDestinations(TCaptureDestinations destinations)
 {
+    // Kept in the form that is blended without a conversion.
+    for (TCaptureDestination& destination : destinations)
+        destination.Icon = TDibImage(destination.Icon, true).image();
     DestinationList() = std::move(destinations);
 }
 
-const std::vector<TDestination>& Destinations()
+const TCaptureDestinations& Destinations()
 {
     return DestinationList();
 }
@@ -79,7 +84,7 @@ void TSnapGrabber::SetDestination(int index)
 
 QString TSnapGrabber::LabelText() const
 {
-    const QString prefix = m_destination >= 0 ? Destinations()[size_t(m_destination)].Prefix : QString();
+    const QString prefix = m_destination >= 0 ? Destinations()[size_t(m_destination)].Caption : QString();
     return ::LabelText(LabelFormat, GetSelection().size(), prefix);
 }
 
@@ -95,7 +100,7 @@ QRect TSnapGrabber::Decoration() const
 {
     QRect area = CentreButton(m_window.size());
     if (m_destination >= 0)
-        area |= CentredRect(m_window.size(), Destinations()[size_t(m_destination)].Icon.image().size());
+        area |= CentredRect(m_window.size(), Destinations()[size_t(m_destination)].Icon.size());
     if (const std::optional<QRect> box = CurrentLabelBox())
         area |= *box;
     return area.adjusted(-2, -2, 2, 2); // the anti-aliased edges
@@ -308,7 +313,7 @@ void TSnapGrabber::Paint(QPainter& painter, QPoint origin) const
     }
 
     if (m_destination >= 0) {
-        const TDibImage& icon = Destinations()[size_t(m_destination)].Icon;
+        const TDibImage icon(Destinations()[size_t(m_destination)].Icon, true);
         icon.Draw(painter, CentredRect(size, icon.image().size()).topLeft());
     }
     painter.restore();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/FrameGeometry.h"
-#include "imaging/DibImage.h"
+#include "output/CaptureDestination.h"
 
 #include <QFont>
 #include <QObject>
@@ -14,17 +14,9 @@
 
 class QPainter;
 
-// One choice of where a capture goes, as the frame shows it: the label's prefix and a 32 by 32
-// icon with alpha.
-struct TDestination
-{
-    QString Prefix;
-    TDibImage Icon;
-};
-
 // The destination list, process-wide, in StorageKind order; the main window sets it once.
-void SetDestinations(std::vector<TDestination> destinations);
-const std::vector<TDestination>& Destinations();
+void SetDestinations(TCaptureDestinations destinations);
+const TCaptureDestinations& Destinations();
 
 // The movable, resizable selection frame over the frozen screens. X11 shows no per-pixel window
 // alpha without a compositor, so the frame is no window of its own: the frozen-screen windows draw

@@ -84,14 +84,9 @@ void TCaptureBridge::ShowSaveError(const QString& text)
     m_form.SetProgress(TTransferProgress::Error, text);
 }
 
-std::vector<TDestination> TCaptureBridge::DestinationList()
+TCaptureDestinations TCaptureBridge::DestinationList()
 {
-    const qreal ratio = ScreenRatio();
-    return {
-        { QStringLiteral("web | "), TDibImage(DestinationIcon(TStoragePicture::FtpSite, ratio), true) },
-        { QStringLiteral("clipboard | "), TDibImage(DestinationIcon(TStoragePicture::Clipboard, ratio), true) },
-        { QStringLiteral("disk | "), TDibImage(DestinationIcon(TStoragePicture::HardDrive, ratio), true) },
-    };
+    return m_form.Destinations;
 }
 
 QImage TCaptureBridge::CaptureTip()

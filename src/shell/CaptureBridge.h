@@ -24,7 +24,7 @@ public:
     bool ConfirmOverwrite() override;
     void UploadLastCapture() override;
     void ShowSaveError(const QString& text) override;
-    std::vector<TDestination> DestinationList() override;
+    TCaptureDestinations DestinationList() override;
     QImage CaptureTip() override;
     QImage CaptureLogo() override;
 

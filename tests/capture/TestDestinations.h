@@ -10,7 +10,7 @@ struct TestDestinations
 {
     TestDestinations()
     {
-        std::vector<TDestination> list;
+        TCaptureDestinations list;
         const std::pair<const char*, QColor> entries[] = {
             { "web | ", QColor(0, 160, 0) }, { "clipboard | ", QColor(160, 0, 160) }, { "disk | ", QColor(200, 120, 0) }
         };
@@ -23,7 +23,7 @@ struct TestDestinations
             painter.setPen(Qt::NoPen);
             painter.drawEllipse(QRectF(4, 4, 24, 24));
             painter.end();
-            list.push_back({ QString::fromLatin1(prefix), TDibImage(icon, true) });
+            list.push_back({ icon, QString::fromLatin1(prefix) });
         }
         SetDestinations(std::move(list));
     }
