@@ -4,10 +4,13 @@
 #include "settings/AppPaths.h"
 
 #include <QEventLoop>
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 QImage Compose(const QRect& selection, const std::vector<TScreenImage>& screens)
 {
@@ -23,6 +26,37 @@ QImage Compose(const QRect& selection, const std::vector<TScreenImage>& screens)
     }
     return bitmap;
 }
+
+// Keys that reach another window of the program while the frozen screens are up (a dialog that
+// kept the focus) belong to the frame all the same.
+class TCaptureManager::TKeyRedirect : public QObject
+{
+public:
+    explicit TKeyRedirect(TCaptureManager& manager)
+        : m_manager(manager)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (!watched->isWindowType()
+            || (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride))
+            return false;
+        for (const auto& window : m_manager.Windows)
+            if (window->windowHandle() == watched)
+                return false;
+        if (type == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            m_manager.Grabber.KeyPress(key->key(), key->modifiers());
+        }
+        return true;
+    }
+
+private:
+    TCaptureManager& m_manager;
+};
 
 TCaptureManager::TCaptureManager(std::vector<TScreenImage> screens)
     : m_screens(std::move(screens))
@@ -40,6 +74,7 @@ TCaptureManager::TCaptureManager(std::vector<TScreenImage> screens)
         Windows.front()->setFocus();
         m_input = std::make_unique<TInputGrab>(Windows.front()->windowHandle());
     }
+    m_keys = std::make_unique<TKeyRedirect>(*this);
     Grabber.OnClose = [this] { Cancel(); };
     Grabber.OnAccept = [this] { Accept(); };
     Grabber.OnChange = [this] { SelectionChanged(); };
@@ -66,6 +101,7 @@ void TCaptureManager::HideWindows()
 {
     for (const auto& window : Windows)
         window->hide();
+    m_keys.reset();
     m_input.reset(); // lets go of keyboard and pointer, and sends the hiding on its way
 }
 

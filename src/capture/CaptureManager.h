@@ -44,8 +44,11 @@ public:
     QImage Compose() const;
 
 private:
+    class TKeyRedirect;
+
     std::vector<TScreenImage> m_screens;
     std::unique_ptr<TInputGrab> m_input;
+    std::unique_ptr<TKeyRedirect> m_keys;
 };
 
 // Freezes every monitor and lets the user place the frame, starting at rect. Returns true when the

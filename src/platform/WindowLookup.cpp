@@ -184,6 +184,9 @@ TInputGrab::TInputGrab(QWindow* window, int timeoutMs)
     if (!connection || !window)
         return;
     const xcb_window_t id = xcb_window_t(window->winId());
+    // The focus too, at once: a window without the window manager's care gets it from nobody else,
+    // and a time stamp older than the last focus change would be ignored.
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
     // Another client may hold a grab for a moment (a menu closing, the window manager's own key);
     // ours is asked again until it is free.
     const QDeadlineTimer deadline(timeoutMs);

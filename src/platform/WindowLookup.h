@@ -22,7 +22,8 @@ std::optional<QRect> WindowUnderPointer();
 
 // Keyboard and pointer taken by one of our windows for as long as the object lives: every key and
 // button goes to this program, whichever window had the focus, and the window manager's own
-// shortcuts wait. The window must be shown. Another client's grab is waited for up to timeoutMs.
+// shortcuts wait. The window gets the keyboard focus. It must be shown. Another client's grab is
+// waited for up to timeoutMs.
 class TInputGrab
 {
 public:

@@ -159,6 +159,18 @@ TEST_F(CaptureScreen, EscapeKeepsTheDestinationAndReturnsTheMovedFrame)
     EXPECT_EQ(chosen.destination, 1);
 }
 
+TEST_F(CaptureScreen, KeysReachTheFrameWhileAnotherWindowOfTheProgramHasTheFocus)
+{
+    QWidget dialog;
+    dialog.setWindowTitle(QStringLiteral("a dialog of the program"));
+    dialog.resize(300, 200);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const TSnapshot snapshot = RunSnapshot(QRect(100, 100, 200, 150), 0, [] { Keys(QStringLiteral("3 Return")); });
+    EXPECT_TRUE(snapshot.accepted);
+    EXPECT_EQ(snapshot.destination, 2);
+}
+
 TEST_F(CaptureScreen, TheMouseMovesSizesAcceptsAndCancels)
 {
     // A click on the frozen screen outside the frame cancels.
