@@ -1,6 +1,7 @@
 #include "catalog/Catalog.h"
 
 #include "catalog/RowText.h"
+#include "imaging/Image.h"
 #include "imaging/Thumbnail.h"
 #include "settings/AppPaths.h"
 #include "xml/SafeFile.h"
@@ -210,7 +211,7 @@ QImage TCatalog::ItemThumbnail(const ISnapItemPtr& item) const
         return picture;
     const QString path = ThumbnailPath(item->Self()->Values.Name);
     if (!path.isEmpty())
-        picture.load(path);
+        picture = LoadImageFile(path);
     if (picture.isNull()) {
         picture = QImage(64, 64, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);

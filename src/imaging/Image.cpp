@@ -5,11 +5,35 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 QImage LoadImageFile(const QString& path)
 {
     return LoadImageFile(path, nullptr);
+}
+
+namespace {
+
+// Qt's reader refuses a picture whose decoded form would pass a limit in bytes, which turns away
+// ordinary large pictures (16-bit colour takes 8 bytes a pixel). The program limits pictures by
+// their pixel count instead, checked from the header before anything is decoded; Qt's limit is
+// set to what the largest allowed picture needs.
+void AllowPicturesUpToThePixelLimit()
+{
+    static const bool done = [] {
+        QImageReader::setAllocationLimit(int(MaxPicturePixels * 8 >> 20));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
+bool WithinPixelLimit(QSize size)
+{
+    return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= MaxPicturePixels;
 }
 
 QImage LoadImageFile(const QString& path, QString* error)
@@ -18,6 +42,12 @@ QImage LoadImageFile(const QString& path, QString* error)
         if (error)
             *error = reason;
         return QImage();
+    };
+    auto tooLarge = [&](QSize size) {
+        return fail(QStringLiteral("Cannot read picture %1: it is too large (%2 x %3 pixels)")
+                        .arg(path)
+                        .arg(size.width())
+                        .arg(size.height()));
     };
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return fail(QStringLiteral("No such file: %1").arg(path));
@@ -28,12 +58,8 @@ QImage LoadImageFile(const QString& path, QString* error)
         if (file.open(QIODevice::ReadOnly) && file.peek(2) == QByteArray("\xFF\xD8", 2)) {
             const QByteArray data = file.readAll();
             const QSize size = JpegSize(data);
-            const qint64 limit = qint64(QImageReader::allocationLimit()) << 20; // 0: no limit
-            if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
-                return fail(QStringLiteral("Cannot read picture %1: it is too large (%2 x %3 pixels)")
-                                .arg(path)
-                                .arg(size.width())
-                                .arg(size.height()));
+            if (size.isValid() && !WithinPixelLimit(size))
+                return tooLarge(size);
             QImage image = size.isValid() ? DecodeJpegScaled(data, {}) : QImage();
             if (!image.isNull())
                 return image;
@@ -41,11 +67,14 @@ QImage LoadImageFile(const QString& path, QString* error)
     }
     QImageReader reader(path);
     reader.setAutoTransform(false);
-    // Pictures bigger than the reader's allocation limit are refused by the reader itself, so a
-    // huge or lying header gives a clear failure instead of exhausting memory.
+    const QSize size = reader.size();
+    if (size.isValid() && !WithinPixelLimit(size))
+        return tooLarge(size);
+    AllowPicturesUpToThePixelLimit();
     QImage image = reader.read();
     if (image.isNull() || image.width() < 1 || image.height() < 1)
         return fail(QStringLiteral("Cannot read picture %1: %2").arg(path, reader.errorString()));
+    // 8-bit colour, whatever the file held (16-bit colour, a palette, grey).
     if (image.format() != QImage::Format_ARGB32)
         image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
@@ -77,6 +106,10 @@ bool SaveImageFile(const QImage& image, const QString& path)
 
 int RoundHalfEven(double value)
 {
+    if (std::isnan(value))
+        return 0;
     // nearbyint follows the current rounding mode, which is round-to-nearest-even by default.
-    return static_cast<int>(std::nearbyint(value));
+    // Beyond int's range the result is the range's end (converting it would be undefined), which
+    // every size check refuses.
+    return static_cast<int>(std::clamp(std::nearbyint(value), double(INT_MIN), double(INT_MAX)));
 }

@@ -9,16 +9,18 @@
 using TImageBitmap = QImage;
 using TAlphaImage = QImage;
 
-// Loads a picture file (PNG, BMP, GIF, JPEG, TIFF) as a 32-bit ARGB image. A file that is
-// missing, damaged, not a picture or too large to hold in memory gives a null image (width 0);
-// nothing is thrown. With error set, it receives a one-line reason on failure.
+// Loads a picture file (PNG, BMP, GIF, JPEG, TIFF) as a 32-bit ARGB image (8 bits a colour, also
+// from a 16-bit file). A file that is missing, damaged, not a picture or beyond the pixel limit
+// (WithinPixelLimit, seen from its header before anything is decoded) gives a null image
+// (width 0); nothing is thrown. With error set, it receives a one-line reason on failure.
 QImage LoadImageFile(const QString& path);
 QImage LoadImageFile(const QString& path, QString* error);
 
 // Saves by the file's extension (png, bmp, jpg or jpeg, gif, tif or tiff); false on failure.
 bool SaveImageFile(const QImage& image, const QString& path);
 
-// Rounds a computed size or position to whole pixels: nearest, halves to even.
+// Rounds a computed size or position to whole pixels: nearest, halves to even; beyond int's
+// range the nearest end of it, NaN 0.
 int RoundHalfEven(double value);
 
 // The largest picture the program makes itself (a scaled capture): JPEG's limit on a side, and a
@@ -26,6 +28,9 @@ int RoundHalfEven(double value);
 constexpr int MaxPictureSide = 65535;
 constexpr qint64 MaxPicturePixels = qint64(1) << 28;
 bool FitsInMemory(QSize size);
+// The limit on pictures the program reads (loading, thumbnails): at most MaxPicturePixels, of any
+// shape.
+bool WithinPixelLimit(QSize size);
 
 // Resamples to exactly size (each side at least 1) with a Lanczos-3 filter whose support widens
 // when shrinking, so detail is averaged rather than skipped. Works on premultiplied colour, so

@@ -28,8 +28,14 @@ QSize WriteThumbnail(const QString& sourcePath, const QString& targetPath, int s
     QImage image;
     QSize full;
     if (head.size() == 2 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8) {
+        const QByteArray data = file.readAll();
+        // A header beyond the limit is refused as the loader refuses it: even an eighth of it
+        // would take far too much memory and time.
+        full = JpegSize(data);
+        if (full.isValid() && !WithinPixelLimit(full))
+            return {};
         // Twice the box is enough for the filter; the decoder drops the rest in the DCT domain.
-        image = DecodeJpegScaled(file.readAll(), QSize(2 * side, 2 * side), &full);
+        image = DecodeJpegScaled(data, QSize(2 * side, 2 * side), &full);
     }
     file.close();
     if (image.isNull()) {

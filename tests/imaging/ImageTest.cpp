@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <climits>
+#include <cmath>
+
 namespace {
 
 void PutBE32(QByteArray& out, quint32 v)
@@ -24,20 +27,32 @@ void PutChunk(QByteArray& out, const char* type, const QByteArray& data)
     PutBE32(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
 }
 
-// A valid black-and-white PNG of the given size: tiny on disk, huge once decoded to 32 bits.
-QByteArray BilevelPng(int width, int height)
+// A valid PNG of the given size, every pixel black: tiny on disk, large once decoded. colorType
+// and bitDepth as the format has them (0 grey, 2 RGB; 1, 8 or 16 bits a sample).
+QByteArray PlainPng(int width, int height, int colorType = 0, int bitDepth = 1)
 {
-    const int rowBytes = (width + 7) / 8 + 1;
-    QByteArray raw(qsizetype(rowBytes) * height, '\0');
-    uLongf size = compressBound(uLong(raw.size()));
-    QByteArray packed(qsizetype(size), '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
-        uLong(raw.size()), 9);
-    packed.truncate(qsizetype(size));
+    const int samples = colorType == 2 ? 3 : 1;
+    const QByteArray row(qsizetype(width) * samples * bitDepth / 8 + (width * samples * bitDepth % 8 ? 1 : 0) + 1, '\0');
+    z_stream stream{};
+    deflateInit(&stream, 1);
+    QByteArray packed;
+    char out[1 << 16];
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        stream.avail_in = last ? 0 : uInt(row.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out);
+            stream.avail_out = sizeof out;
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            packed.append(out, qsizetype(sizeof out - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
     QByteArray header;
     PutBE32(header, quint32(width));
     PutBE32(header, quint32(height));
-    header.append("\x01\x00\x00\x00\x00", 5);
+    header.append(char(bitDepth)).append(char(colorType)).append("\x00\x00\x00", 3);
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", packed);
@@ -79,7 +94,7 @@ TEST(LoadImageFile, BadInputFailsClearlyOrLoadsCorrectly)
         { "truncated.jpg", jpeg.left(jpeg.size() / 2), { 300, 200 }, true },
         { "header-only.jpg", jpeg.left(20), {}, false },
         { "one.png", onePng, { 1, 1 }, false },
-        { "huge.png", BilevelPng(16000, 16000), {}, false },
+        { "huge.png", PlainPng(20000, 20000), {}, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,6 +115,40 @@ TEST(LoadImageFile, BadInputFailsClearlyOrLoadsCorrectly)
     ASSERT_FALSE(loaded.isNull());
     EXPECT_EQ(loaded.pixel(0, 0), qRgb(10, 20, 30));
     EXPECT_TRUE(LoadImageFile(dir.filePath(QStringLiteral("missing.png"))).isNull());
+}
+
+// Pictures are limited by their pixel count, not by the bytes a decoder would take: large real
+// pictures load (a 16-bit photo read into 8-bit colour), a decompression bomb is refused from its
+// header with the reason.
+TEST(LoadImageFile, LimitedByPixelsNotBytes)
+{
+    QTemporaryDir dir;
+    struct Case
+    {
+        const char* Name;
+        QByteArray Bytes;
+        QSize Expected; // invalid: refused as too large
+    };
+    const Case cases[] = {
+        { "16-bit.png", PlainPng(4538, 3768, 2, 16), { 4538, 3768 } },
+        { "8000.png", PlainPng(8000, 8000, 2, 8), { 8000, 8000 } },
+        { "bomb.png", PlainPng(20000, 20000), {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.filePath(QString::fromLatin1(c.Name));
+        ASSERT_TRUE(WriteBytes(path, c.Bytes));
+        QString error;
+        const QImage image = LoadImageFile(path, &error);
+        if (!c.Expected.isValid()) {
+            EXPECT_TRUE(image.isNull());
+            EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << qPrintable(error);
+            continue;
+        }
+        ASSERT_EQ(image.size(), c.Expected) << qPrintable(error);
+        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        EXPECT_EQ(image.pixel(c.Expected.width() - 1, c.Expected.height() - 1), qRgb(0, 0, 0));
+    }
 }
 
 TEST(SaveImageFile, ByExtensionAndReadsBack)
@@ -136,6 +185,10 @@ TEST(RoundHalfEven, Halves)
     EXPECT_EQ(RoundHalfEven(31.5), 32);
     EXPECT_EQ(RoundHalfEven(-2.5), -2);
     EXPECT_EQ(RoundHalfEven(2.6), 3);
+    // Beyond int's range a size ends at the range's end, which every size check refuses.
+    EXPECT_EQ(RoundHalfEven(2149785000.0), INT_MAX);
+    EXPECT_EQ(RoundHalfEven(-3e9), INT_MIN);
+    EXPECT_EQ(RoundHalfEven(std::nan("")), 0);
 }
 
 TEST(EncodePngFast, DecodesToTheSamePixels)

@@ -132,17 +132,34 @@ TEST(WriteThumbnail, HugeJpegIsDecodedAtReducedScale)
     QTemporaryDir dir;
     const QString source = dir.filePath(QStringLiteral("huge.jpg"));
     ASSERT_TRUE(WriteHugeJpeg(source, 16000, 16000));
-    // Decoded in full it would need a gigabyte; the general loader refuses it clearly.
-    QString error;
-    EXPECT_TRUE(LoadImageFile(source, &error).isNull());
-    EXPECT_FALSE(error.isEmpty());
-
     const QString target = dir.filePath(QStringLiteral("thumb.jpg"));
     EXPECT_EQ(WriteThumbnail(source, target), QSize(16000, 16000));
     const QImage thumb = LoadImageFile(target);
     ASSERT_EQ(thumb.size(), QSize(64, 64));
     EXPECT_NEAR(qRed(thumb.pixel(10, 32)), 40, 6);
     EXPECT_NEAR(qRed(thumb.pixel(54, 32)), 220, 6);
+}
+
+// A small file that declares a picture beyond the pixel limit is refused by the thumbnail step
+// from its header, as by the loader, before memory is spent on it.
+TEST(WriteThumbnail, APictureBeyondThePixelLimitIsRefused)
+{
+    QTemporaryDir dir;
+    QByteArray jpeg = EncodeJpegData(PhotoLike(16, 16), 80);
+    const qsizetype frame = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(frame, 0);
+    for (const qsizetype at : { frame + 5, frame + 7 }) { // height, then width: 65000 each
+        jpeg[at] = char(65000 >> 8);
+        jpeg[at + 1] = char(65000 & 0xFF);
+    }
+    const QString source = dir.filePath(QStringLiteral("declares-65000.jpg"));
+    ASSERT_TRUE(WriteBytes(source, jpeg));
+    const QString target = dir.filePath(QStringLiteral("thumb.jpg"));
+    EXPECT_FALSE(WriteThumbnail(source, target).isValid());
+    EXPECT_FALSE(QFile::exists(target));
+    QString error;
+    EXPECT_TRUE(LoadImageFile(source, &error).isNull());
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << qPrintable(error);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "output/Scale.h"
 
+#include "imaging/Image.h"
+
 #include "../imaging/Fixtures.h"
 
 #include <QTemporaryDir>
@@ -77,6 +79,10 @@ TEST(ScaleAndEncode, WritesTheScaledJpegWithItsTag)
     EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << qPrintable(error);
     EXPECT_TRUE(ScaleImage(big, { scPercent, 9999 }).isNull());
     EXPECT_EQ(QImage(path).size(), QSize(200, 150)) << "a failed encode leaves the old file alone";
+
+    // An enlargement past the range of int is as much too large, not a tiny picture.
+    const QSize beyond = ScaledSize(21500000, 1, { scPercent, 9999 });
+    EXPECT_FALSE(beyond.isValid() && FitsInMemory(beyond)) << beyond.width() << " x " << beyond.height();
 }
 
 } // namespace
