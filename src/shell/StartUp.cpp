@@ -10,6 +10,8 @@
 #include "shell/MainForm.h"
 #include "transfer/TerminalService.h"
 #include "transfer/UploadController.h"
+#include "xml/SafeFile.h"
+#include "xml/XMLObjects.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,7 +19,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTextStream>
 #include <QThread>
 
@@ -194,18 +195,16 @@ bool ImportSettings(const QString& path)
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly))
         return false;
-    // Written beside the old file and renamed over it: a failed copy leaves the old settings.
-    QSaveFile target(SettingsFileName());
-    if (!target.open(QIODevice::WriteOnly))
+    const QByteArray data = source.readAll();
+    if (source.error() != QFileDevice::NoError)
         return false;
-    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner); // it holds a password
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(1 << 16);
-        if (block.isEmpty() && source.error() != QFileDevice::NoError)
-            return false; // the save file is discarded
-        target.write(block);
+    try {
+        // A failed write (a full disk) leaves the old settings; the file holds a password.
+        WriteFileAtomic(SettingsFileName(), data, 0600);
+    } catch (const EXmlError&) {
+        return false;
     }
-    return target.commit();
+    return true;
 }
 
 int RunPixshelf(int argc, char** argv)

@@ -160,6 +160,20 @@ TEST(FullDisk, SettingsAtTheWindowsEndStayAsTheyWere)
     }
 }
 
+// Importing settings onto a full disk leaves the settings that were there.
+TEST(FullDisk, AnImportKeepsTheSettings)
+{
+    TempHome home;
+    const QByteArray before = "<settings><ftp><host>ftp.example.org</host></ftp></settings>";
+    WriteFile(SettingsFileName(), before);
+    const QString imported = home.filePath(QStringLiteral("shared.config"));
+    WriteFile(imported, "<settings><ftp><host>" + QByteArray(2000, 'x') + "</host></ftp></settings>");
+    TLimitedProgram import({QStringLiteral("/import:") + imported}, 1000);
+    ASSERT_TRUE(import.Finish());
+    EXPECT_EQ(ReadFile(SettingsFileName()), before);
+    EXPECT_EQ(Leftovers(home.path()), QStringList());
+}
+
 QString PasswordDatabaseName()
 {
     const passwd* entry = getpwuid(geteuid());
