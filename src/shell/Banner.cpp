@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString MakerSite = QStringLiteral("https://pixshelf.example.org");
@@ -171,8 +173,17 @@ void TBanner::SetItemIndex(int index)
 void TBanner::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_background.size() != size() * devicePixelRatioF())
+    if (m_background.size() != size() * devicePixelRatioF()) {
+        // The background with the program's logo centred on it, made once per size.
         m_background = BannerBackground(size(), devicePixelRatioF());
+        QPainter logo(&m_background);
+        const QImage picture = LogoPicture(devicePixelRatioF());
+        const QSizeF units = picture.deviceIndependentSize();
+        // In the middle of the room between the tabs and the links.
+        const int left = ConfigureTab->geometry().right();
+        const int right = std::min(VersionLabel->x(), FeedbackLabel->x());
+        logo.drawImage(QPointF((left + right - units.width()) / 2, (height() - units.height()) / 2), picture);
+    }
     painter.drawPixmap(0, 0, m_background);
     painter.setPen(QColor(0xc5, 0xd3, 0xe6));
     painter.drawLine(0, height() - 1, width(), height() - 1);
