@@ -2,6 +2,7 @@
 #include "capture/CaptureManager.h"
 #include "capture/InitialFrame.h"
 
+#include "ScreenPattern.h"
 #include "TestDestinations.h"
 #include "XSession.h"
 
@@ -53,30 +54,9 @@ QString ArtefactFolder()
     return folder;
 }
 
-// The root window shows a known picture: every pixel differs from its neighbours.
-QImage ShowPattern()
-{
-    const QSize size(1280, 1024);
-    QImage pattern(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width(); ++x)
-            pattern.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("pattern.png"));
-    pattern.save(path);
-    // display sets the root window's picture and reports failure even when it worked.
-    TestXSession->run(QStringLiteral("display"), { QStringLiteral("-window"), QStringLiteral("root"), path });
-    return pattern;
-}
-
 QImage ScreenShot(const QString& name = {})
 {
-    QTemporaryDir dir;
-    const QString path = name.isEmpty() ? dir.filePath(QStringLiteral("shot.png")) : ArtefactFolder() + u'/' + name;
-    int code = -1;
-    TestXSession->run(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), path }, &code);
-    EXPECT_EQ(code, 0);
-    return QImage(path).convertToFormat(QImage::Format_RGB32);
+    return ::ScreenShot(*TestXSession, name.isEmpty() ? QString() : ArtefactFolder() + u'/' + name);
 }
 
 // Waits, handling events, until the screen shows what check wants; false on time-out.
@@ -118,7 +98,7 @@ bool Tinted(const QImage& shot, const QImage& pattern, QPoint at)
 class CaptureScreen : public ::testing::Test
 {
 protected:
-    void SetUp() override { pattern = ShowPattern(); }
+    void SetUp() override { pattern = ShowPattern(*TestXSession, QSize(1280, 1024), false); }
     void TearDown() override { MouseTo(QPoint(1279, 1023)); }
     QImage pattern;
     TestDestinations destinations;
