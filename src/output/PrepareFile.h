@@ -23,7 +23,7 @@ struct TPrepareOptions
     const TWatermarkInfo* Watermark = nullptr;
     bool Prompt = false; // the prompt box is ticked, or Shift was held
     bool WarnOverwrite = true; // "Warn on overwrite or delete"
-    QString TempFolder; // empty: the system's temporary folder
+    QString TempFolder; // empty: the program's private temporary folder (PrivateTempFolder)
 
     // Asks for the name with the preset shown; nullopt (or an empty answer) cancels.
     std::function<std::optional<QString>(const QString& preset)> AskName;

@@ -5,7 +5,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,11 +23,11 @@ QString RandomLetters()
 
 } // namespace
 
-TNewFile::TNewFile(const QString& folder, const QString& prefix, const QString& suffix, int mode)
+TNewFile::TNewFile(const QString& folder, const QString& prefix, int mode)
 {
     const QString base = folder.endsWith(u'/') ? folder : folder + u'/';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString path = base + prefix + RandomLetters() + suffix;
+        const QString path = base + prefix + RandomLetters();
         m_descriptor = ::open(QFile::encodeName(path).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_t(mode));
         if (m_descriptor >= 0) {
@@ -52,7 +51,7 @@ TNewFile::~TNewFile()
 bool TNewFile::Fail(int code)
 {
     m_errorCode = code;
-    m_error = QString::fromLocal8Bit(std::strerror(code));
+    m_error = qt_error_string(code);
     return false;
 }
 

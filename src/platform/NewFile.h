@@ -10,10 +10,10 @@
 class TNewFile
 {
 public:
-    // Creates folder/prefix + six random letters or digits + suffix for writing, with mode less
-    // the user's umask (the mode any new file of the user gets with the default 0666).
-    TNewFile(const QString& folder, const QString& prefix, const QString& suffix = {}, int mode = 0666);
-    // Closes the file and removes it unless it was renamed into place or kept.
+    // Creates folder/prefix + six random letters or digits for writing, with mode less the user's
+    // umask (the mode any new file of the user gets with the default 0666).
+    TNewFile(const QString& folder, const QString& prefix, int mode = 0666);
+    // Closes the file and removes it unless it was renamed into place.
     ~TNewFile();
     TNewFile(const TNewFile&) = delete;
     TNewFile& operator=(const TNewFile&) = delete;
@@ -33,8 +33,6 @@ public:
     bool Close();
     // Renames the closed file to target, replacing whatever is there; false leaves it here.
     bool RenameTo(const QString& target);
-    // Leaves the file where it is at destruction.
-    void Keep() { m_remove = false; }
 
 private:
     bool Fail(int code);

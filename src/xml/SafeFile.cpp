@@ -29,7 +29,7 @@ void WriteFileAtomic(const QString& path, const QByteArray& data, int mode)
 {
     const QFileInfo target(FileBehind(path));
     const int keptMode = mode >= 0 ? mode : FileMode(target.filePath());
-    TNewFile file(target.absolutePath(), TemporaryPrefix(target.fileName()), {}, mode >= 0 ? mode : 0666);
+    TNewFile file(target.absolutePath(), TemporaryPrefix(target.fileName()), mode >= 0 ? mode : 0666);
     if (!file.IsOpen() || (keptMode >= 0 && !file.SetMode(keptMode)) || !file.Write(data) || !file.Sync()
         || !file.Close() || !file.RenameTo(target.filePath()))
         throw EXmlError(file.ErrorCode(), QStringLiteral("Cannot save \"%1\": %2").arg(path, file.ErrorString()));
