@@ -58,23 +58,21 @@ private:
     TCaptureManager& m_manager;
 };
 
-TCaptureManager::TCaptureManager(std::vector<TScreenImage> screens)
+TCaptureManager::TCaptureManager(std::vector<TScreenImage> screens, TCaptureWindowPool* pool)
     : m_screens(std::move(screens))
+    , m_pool(pool)
 {
     for (size_t i = 0; i < m_screens.size(); ++i) {
-        auto window = std::make_unique<TCaptureWindow>(int(i), m_screens[i].Geometry, m_screens[i].Image, Grabber);
+        std::unique_ptr<TCaptureWindow> window = m_pool ? m_pool->Take(m_screens[i].Geometry) : nullptr;
+        if (window)
+            window->Reuse(int(i), m_screens[i].Image, Grabber);
+        else
+            window = std::make_unique<TCaptureWindow>(int(i), m_screens[i].Geometry, m_screens[i].Image, Grabber);
         window->OnClick = [this](TCaptureWindow&) { Cancel(); };
         Windows.push_back(std::move(window));
     }
-    for (const auto& window : Windows)
-        window->show();
-    if (!Windows.empty()) {
-        // The keys go to the first window; the grab keeps them from every other client.
-        Windows.front()->activateWindow();
-        Windows.front()->setFocus();
-        m_input = std::make_unique<TInputGrab>(Windows.front()->windowHandle());
-    }
-    m_keys = std::make_unique<TKeyRedirect>(*this);
+    if (m_pool)
+        m_pool->Clear();
     Grabber.OnClose = [this] { Cancel(); };
     Grabber.OnAccept = [this] { Accept(); };
     Grabber.OnChange = [this] { SelectionChanged(); };
@@ -89,12 +87,25 @@ TCaptureManager::~TCaptureManager()
     Grabber.OnClose = nullptr;
     Grabber.OnInvalidate = nullptr;
     HideWindows();
+    if (m_pool)
+        for (auto& window : Windows)
+            m_pool->Keep(std::move(window));
 }
 
 void TCaptureManager::Popup(const QRect& rect)
 {
+    // The frame is in place before the windows show, so their first paint is the only one.
     Grabber.SetSelection(rect);
     SelectionChanged();
+    for (const auto& window : Windows)
+        window->show();
+    if (!Windows.empty() && !m_input) {
+        // The keys go to the first window; the grab keeps them from every other client.
+        Windows.front()->activateWindow();
+        Windows.front()->setFocus();
+        m_input = std::make_unique<TInputGrab>(Windows.front()->windowHandle());
+        m_keys = std::make_unique<TKeyRedirect>(*this);
+    }
 }
 
 void TCaptureManager::HideWindows()
@@ -142,11 +153,12 @@ QImage TCaptureManager::Compose() const
     return ::Compose(Grabber.GetSelection(), m_screens);
 }
 
-bool CaptureSnapshot(QImage& bitmap, const QString& labelFormat, QRect& rect, int& destination)
+bool CaptureSnapshot(QImage& bitmap, const QString& labelFormat, QRect& rect, int& destination,
+                     TCaptureWindowPool* pool)
 {
     WriteLog(QStringLiteral("function CaptureSnapshot;"));
     const qsizetype monitors = QGuiApplication::screens().size();
-    auto manager = std::make_unique<TCaptureManager>();
+    auto manager = std::make_unique<TCaptureManager>(GrabScreens(), pool);
     WriteLog(QStringLiteral("function CaptureSnapshot; Manager.Popup(Rect);"));
     manager->Grabber.LabelFormat = labelFormat;
     manager->Grabber.SetDestination(destination);

@@ -17,13 +17,14 @@ class TInputGrab;
 // The selection's pixels out of the frozen monitors: black where no monitor lies.
 QImage Compose(const QRect& selection, const std::vector<TScreenImage>& screens);
 
-// One capture's frozen screens: a window per monitor (list index = monitor index), shown at once and
-// holding keyboard and pointer, with the frame over them.
+// One capture's frozen screens: a window per monitor (list index = monitor index), shown by Popup
+// with the frame over them and holding keyboard and pointer until they hide.
 class TCaptureManager
 {
 public:
     // screens: the monitors as they were at the key press, in the order of the application's screens.
-    explicit TCaptureManager(std::vector<TScreenImage> screens = GrabScreens());
+    // Windows come from pool and go back to it when there is one.
+    explicit TCaptureManager(std::vector<TScreenImage> screens = GrabScreens(), TCaptureWindowPool* pool = nullptr);
     ~TCaptureManager();
     TCaptureManager(const TCaptureManager&) = delete;
     TCaptureManager& operator=(const TCaptureManager&) = delete;
@@ -34,7 +35,7 @@ public:
     bool Accepted = false;
     std::function<void()> OnFinished; // accepted or cancelled
 
-    // The frame on rect, shown; the selection reported once.
+    // The frame on rect, the selection reported once, and the windows shown.
     void Popup(const QRect& rect);
     void Cancel();
     void Accept();
@@ -47,6 +48,7 @@ private:
     class TKeyRedirect;
 
     std::vector<TScreenImage> m_screens;
+    TCaptureWindowPool* m_pool;
     std::unique_ptr<TInputGrab> m_input;
     std::unique_ptr<TKeyRedirect> m_keys;
 };
@@ -55,4 +57,6 @@ private:
 // user accepted: bitmap then holds the selection's pixels and destination the one chosen in the
 // frame. rect is the frame's last selection in every case. A change in the number of monitors
 // during the selection, or the application quitting, gives false.
-bool CaptureSnapshot(QImage& bitmap, const QString& labelFormat, QRect& rect, int& destination);
+// The frozen-screen windows come from pool and go back to it when there is one.
+bool CaptureSnapshot(QImage& bitmap, const QString& labelFormat, QRect& rect, int& destination,
+                     TCaptureWindowPool* pool = nullptr);

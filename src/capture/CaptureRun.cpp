@@ -35,7 +35,10 @@ struct TRunSpan
 
 TCaptureRun::TCaptureRun(TCaptureHost& host, TSnapshotFunction snapshot)
     : m_host(host)
-    , m_snapshot(snapshot ? std::move(snapshot) : TSnapshotFunction(CaptureSnapshot))
+    , m_snapshot(snapshot ? std::move(snapshot)
+                          : [this](QImage& bitmap, const QString& label, QRect& rect, int& destination) {
+                                return CaptureSnapshot(bitmap, label, rect, destination, &m_windows);
+                            })
 {
     SetDestinations(m_host.DestinationList());
     m_decorations = std::make_unique<TCaptureDecorations>(

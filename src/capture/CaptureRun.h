@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureDecorations.h"
+#include "capture/CaptureWindow.h"
 #include "capture/SnapGrabber.h"
 #include "settings/SettingsDocument.h"
 
@@ -96,5 +97,6 @@ private:
     TCaptureHost& m_host;
     TSnapshotFunction m_snapshot;
     std::unique_ptr<TCaptureDecorations> m_decorations;
+    TCaptureWindowPool m_windows;
     bool m_capturing = false;
 };

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,7 +62,7 @@ TCaptureWindow::TCaptureWindow(int monitorIndex, const QRect& bounds, const QIma
     , BoundsRect(bounds)
     , MonitorIndex(monitorIndex)
     , Image(image, false)
-    , m_grabber(grabber)
+    , m_grabber(&grabber)
 {
     setObjectName(QStringLiteral("CaptureWindow%1").arg(monitorIndex));
     setAccessibleName(QStringLiteral("Frozen screen %1").arg(monitorIndex + 1));
@@ -77,6 +78,36 @@ TCaptureWindow::TCaptureWindow(int monitorIndex, const QRect& bounds, const QIma
     setScreen(screen);
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     setGeometry(QRect(bounds.topLeft(), (QSizeF(bounds.size()) / ratio).toSize()));
+}
+
+void TCaptureWindow::Reuse(int monitorIndex, const QImage& image, TSnapGrabber& grabber)
+{
+    MonitorIndex = monitorIndex;
+    setObjectName(QStringLiteral("CaptureWindow%1").arg(monitorIndex));
+    Image = TDibImage(image, false);
+    m_grabber = &grabber;
+    OnClick = nullptr;
+    setCursor(Qt::ArrowCursor);
+    update();
+}
+
+std::unique_ptr<TCaptureWindow> TCaptureWindowPool::Take(const QRect& bounds)
+{
+    const auto kept = std::find_if(m_windows.begin(), m_windows.end(),
+                                   [&bounds](const auto& window) { return window->BoundsRect == bounds; });
+    if (kept == m_windows.end())
+        return nullptr;
+    std::unique_ptr<TCaptureWindow> window = std::move(*kept);
+    m_windows.erase(kept);
+    return window;
+}
+
+void TCaptureWindowPool::Keep(std::unique_ptr<TCaptureWindow> window)
+{
+    window->hide();
+    window->Image = TDibImage(); // the frozen picture's memory serves the next grab
+    window->OnClick = nullptr;
+    m_windows.push_back(std::move(window));
 }
 
 QPoint TCaptureWindow::DesktopPoint(const QPointF& local) const
@@ -107,7 +138,8 @@ void TCaptureWindow::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const qreal ratio = devicePixelRatioF();
-    painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
+    if (ratio != 1.0)
+        painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
     // The frozen picture, copied as it is where the screen needs it.
     const QImage& picture = Image.image();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -121,22 +153,22 @@ void TCaptureWindow::paintEvent(QPaintEvent* event)
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (const TPaintHook& hook = PaintHook())
         hook(painter, MonitorIndex, BoundsRect.width(), BoundsRect.height());
-    m_grabber.Paint(painter, BoundsRect.topLeft());
+    m_grabber->Paint(painter, BoundsRect.topLeft());
 }
 
 void TCaptureWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (!m_grabber.MousePress(DesktopPoint(event->position())) && OnClick)
+    if (!m_grabber->MousePress(DesktopPoint(event->position())) && OnClick)
         OnClick(*this);
 }
 
 void TCaptureWindow::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = DesktopPoint(event->position());
-    m_grabber.MouseMove(at);
-    const Qt::CursorShape shape = m_grabber.CursorAt(at);
+    m_grabber->MouseMove(at);
+    const Qt::CursorShape shape = m_grabber->CursorAt(at);
     if (cursor().shape() != shape)
         setCursor(shape);
 }
@@ -144,11 +176,11 @@ void TCaptureWindow::mouseMoveEvent(QMouseEvent* event)
 void TCaptureWindow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_grabber.MouseRelease(DesktopPoint(event->position()));
+        m_grabber->MouseRelease(DesktopPoint(event->position()));
 }
 
 void TCaptureWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_grabber.KeyPress(event->key(), event->modifiers()))
+    if (!m_grabber->KeyPress(event->key(), event->modifiers()))
         QWidget::keyPressEvent(event);
 }

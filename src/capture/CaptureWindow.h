@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 class QPainter;
 class TSnapGrabber;
@@ -30,10 +32,12 @@ class TCaptureWindow : public QWidget
 public:
     // Created hidden over the screen's place; the frame's input goes to grabber.
     TCaptureWindow(int monitorIndex, const QRect& bounds, const QImage& image, TSnapGrabber& grabber);
+    // A kept window taken for another capture over the same place.
+    void Reuse(int monitorIndex, const QImage& image, TSnapGrabber& grabber);
 
     const QRect BoundsRect; // the monitor on the virtual desktop
-    const int MonitorIndex;
-    const TDibImage Image;  // the monitor as it was at the key press
+    int MonitorIndex;
+    TDibImage Image; // the monitor as it was at the key press
     // A press of the left button that is not on the frame (the capture is cancelled).
     std::function<void(TCaptureWindow& window)> OnClick;
 
@@ -50,5 +54,25 @@ protected:
 private:
     QPoint DesktopPoint(const QPointF& local) const;
 
-    TSnapGrabber& m_grabber;
+    TSnapGrabber* m_grabber;
+};
+
+// Capture windows kept hidden between captures: a new window's first paint spends most of its time
+// filling a fresh backing store (about 30 ms at 3840x2160), a kept one's costs a copy.
+class TCaptureWindowPool
+{
+public:
+    TCaptureWindowPool() = default;
+    TCaptureWindowPool(const TCaptureWindowPool&) = delete;
+    TCaptureWindowPool& operator=(const TCaptureWindowPool&) = delete;
+
+    // A kept window over exactly these bounds, or null.
+    std::unique_ptr<TCaptureWindow> Take(const QRect& bounds);
+    // Hides the window and keeps it, without its picture.
+    void Keep(std::unique_ptr<TCaptureWindow> window);
+    // Lets go of the windows not taken (their monitors are gone).
+    void Clear() { m_windows.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TCaptureWindow>> m_windows;
 };

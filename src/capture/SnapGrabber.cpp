@@ -274,9 +274,21 @@ void TSnapGrabber::Paint(QPainter& painter, QPoint origin) const
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
 
+    // The inside is one flat tint, filled as a rectangle (fast on a 4K frame); the anti-aliased
+    // octagon is drawn only in the band along the edges, where it differs from that.
+    const QColor tint = MixColours(colours.Window, colours.Highlight, 50, 128);
+    const QRect inside = QRect(QPoint(0, 0), size).adjusted(ZoneSize, ZoneSize, -ZoneSize, -ZoneSize);
     painter.setPen(outline);
-    painter.setBrush(MixColours(colours.Window, colours.Highlight, 50, 128));
-    painter.drawPolygon(FrameOctagon(size));
+    painter.setBrush(tint);
+    if (inside.isValid()) {
+        painter.fillRect(inside, tint);
+        painter.save();
+        painter.setClipRegion(QRegion(QRect(QPoint(0, 0), size)) - inside, Qt::IntersectClip);
+        painter.drawPolygon(FrameOctagon(size));
+        painter.restore();
+    } else {
+        painter.drawPolygon(FrameOctagon(size));
+    }
 
     painter.setBrush(mix);
     for (const TGripPlacement& grip : GripPlacements(size)) {

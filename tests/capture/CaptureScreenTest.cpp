@@ -124,6 +124,27 @@ TEST_F(CaptureScreen, EnterTakesWhatWasOnTheScreenAtTheStart)
     EXPECT_TRUE(WaitForScreen([](const QImage& shot) { return shot.pixel(300, 200) == qRgb(255, 0, 0); }));
 }
 
+TEST_F(CaptureScreen, KeptWindowsShowTheNewScreenEachTime)
+{
+    TCaptureWindowPool pool;
+    const QRect area(100, 100, 300, 200);
+    for (const char* colour : { "#804020", "#2060a0" }) {
+        SCOPED_TRACE(colour);
+        TestXSession->run(QStringLiteral("xsetroot"), { QStringLiteral("-solid"), QString::fromLatin1(colour) });
+        const QRgb expected = QColor(QString::fromLatin1(colour)).rgb();
+        QImage bitmap;
+        QRect rect = area;
+        int destination = 0;
+        QTimer::singleShot(0, [&] {
+            // Outside the frame the frozen screen shows this capture's picture, not the last one's.
+            EXPECT_TRUE(WaitForScreen([&](const QImage& shot) { return shot.pixel(700, 700) == expected; }));
+            Keys(QStringLiteral("Return"));
+        });
+        ASSERT_TRUE(CaptureSnapshot(bitmap, QStringLiteral("%w x %h"), rect, destination, &pool));
+        EXPECT_EQ(bitmap.pixel(0, 0), expected);
+    }
+}
+
 TEST_F(CaptureScreen, EscapeKeepsTheDestinationAndReturnsTheMovedFrame)
 {
     const TSnapshot snapshot = RunSnapshot(QRect(100, 100, 200, 150), 0, [] {
