@@ -14,6 +14,12 @@
 
 QImage Compose(const QRect& selection, const std::vector<TScreenImage>& screens)
 {
+    // Within one monitor: its pixels, shared when the selection is all of it.
+    for (const TScreenImage& screen : screens) {
+        if (screen.Geometry.contains(selection))
+            return selection == screen.Geometry ? screen.Image
+                                                : screen.Image.copy(selection.translated(-screen.Geometry.topLeft()));
+    }
     QImage bitmap(selection.size(), QImage::Format_RGB32);
     if (bitmap.isNull())
         return bitmap;
@@ -140,7 +146,7 @@ void TCaptureManager::SelectionChanged()
     if (!hook)
         return;
     const QRect selection = Grabber.GetSelection();
-    const TInvalidate invalidate = [](TCaptureWindow& window) { window.update(); };
+    const TInvalidate invalidate = [](TCaptureWindow& window) { window.InvalidateDesktop(window.BoundsRect); };
     for (const auto& window : Windows) {
         const QRect& bounds = window->BoundsRect;
         hook(selection.translated(-bounds.topLeft()), window->MonitorIndex, bounds.width(), bounds.height(),

@@ -144,6 +144,8 @@ void TCaptureRun::SaveToDisk(const QImage& bitmap, bool forcePrompt)
         m_host.ShowSaveError(QStringLiteral("Could not save pixshelf file"));
         return;
     }
-    CopyImageFileToClipboard(copy);
+    // The record first: the clipboard starts a picture encoding in the background, which would
+    // slow the thumbnail down.
     catalog.AddRecord(QStringLiteral("disk"));
+    CopyImageFileToClipboard(copy);
 }

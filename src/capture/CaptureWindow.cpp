@@ -78,6 +78,7 @@ TCaptureWindow::TCaptureWindow(int monitorIndex, const QRect& bounds, const QIma
     setScreen(screen);
     const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
     setGeometry(QRect(bounds.topLeft(), (QSizeF(bounds.size()) / ratio).toSize()));
+    m_stale = rect();
 }
 
 void TCaptureWindow::Reuse(int monitorIndex, const QImage& image, TSnapGrabber& grabber)
@@ -88,6 +89,7 @@ void TCaptureWindow::Reuse(int monitorIndex, const QImage& image, TSnapGrabber& 
     m_grabber = &grabber;
     OnClick = nullptr;
     setCursor(Qt::ArrowCursor);
+    m_stale = rect();
     update();
 }
 
@@ -123,27 +125,34 @@ void TCaptureWindow::InvalidateDesktop(const QRegion& region)
     if (mine.isEmpty())
         return;
     const qreal ratio = devicePixelRatioF();
-    if (ratio == 1.0) {
-        update(mine);
-        return;
+    QRegion logical = mine;
+    if (ratio != 1.0) {
+        logical = QRegion();
+        for (const QRect& rect : mine)
+            logical += QRectF(rect.x() / ratio, rect.y() / ratio, rect.width() / ratio, rect.height() / ratio)
+                           .toAlignedRect();
     }
-    QRegion logical;
-    for (const QRect& rect : mine)
-        logical += QRectF(rect.x() / ratio, rect.y() / ratio, rect.width() / ratio, rect.height() / ratio)
-                       .toAlignedRect();
+    m_stale += logical;
     update(logical);
 }
 
 void TCaptureWindow::paintEvent(QPaintEvent* event)
 {
+    // The window's first exposure asks again for what the first paint already put in the backing
+    // store, which the window keeps: only what changed since is painted.
+    const QRegion wanted = event->region().intersected(m_stale);
+    m_stale -= event->region();
+    if (wanted.isEmpty())
+        return;
     QPainter painter(this);
+    painter.setClipRegion(wanted);
     const qreal ratio = devicePixelRatioF();
     if (ratio != 1.0)
         painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
     // The frozen picture, copied as it is where the screen needs it.
     const QImage& picture = Image.image();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& rect : event->region()) {
+    for (const QRect& rect : wanted) {
         const QRect device = QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio,
                                     rect.height() * ratio)
                                  .toAlignedRect()
@@ -154,6 +163,14 @@ void TCaptureWindow::paintEvent(QPaintEvent* event)
     if (const TPaintHook& hook = PaintHook())
         hook(painter, MonitorIndex, BoundsRect.width(), BoundsRect.height());
     m_grabber->Paint(painter, BoundsRect.topLeft());
+}
+
+bool TCaptureWindow::event(QEvent* event)
+{
+    // A new size or screen may come with a new backing store: nothing of it is known to be shown.
+    if (event->type() == QEvent::Resize || event->type() == QEvent::ScreenChangeInternal)
+        m_stale = rect();
+    return QWidget::event(event);
 }
 
 void TCaptureWindow::mousePressEvent(QMouseEvent* event)

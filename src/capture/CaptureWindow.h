@@ -50,11 +50,13 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QPoint DesktopPoint(const QPointF& local) const;
 
     TSnapGrabber* m_grabber;
+    QRegion m_stale; // what the backing store does not show yet (logical pixels)
 };
 
 // Capture windows kept hidden between captures: a new window's first paint spends most of its time

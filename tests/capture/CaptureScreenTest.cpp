@@ -124,6 +124,32 @@ TEST_F(CaptureScreen, EnterTakesWhatWasOnTheScreenAtTheStart)
     EXPECT_TRUE(WaitForScreen([](const QImage& shot) { return shot.pixel(300, 200) == qRgb(255, 0, 0); }));
 }
 
+TEST_F(CaptureScreen, TheTipMovesAboveOrBelowTheFrameAndTheLogoStays)
+{
+    QImage tip(493, 38, QImage::Format_ARGB32_Premultiplied);
+    tip.fill(QColor(255, 0, 255));
+    QImage logo(100, 30, QImage::Format_ARGB32_Premultiplied);
+    logo.fill(QColor(0, 255, 0));
+    TCaptureDecorations decorations([] { return 3; }, tip, logo);
+    // Tips are drawn at 208 of 255 over the screen; a pure magenta shows through as strongly magenta.
+    const auto magenta = [](QRgb pixel) { return qRed(pixel) > 180 && qGreen(pixel) < 80 && qBlue(pixel) > 180; };
+    const auto green = [](QRgb pixel) { return qGreen(pixel) > 150 && qRed(pixel) < 120 && qBlue(pixel) < 120; };
+    RunSnapshot(QRect(100, 20, 300, 200), 0, [&] {
+        // The frame reaches the top: the tip goes below, at the bottom of monitor 0.
+        EXPECT_TRUE(WaitForScreen([&](const QImage& shot) {
+            return magenta(shot.pixel(640, 1024 - 4 - 19)) && !magenta(shot.pixel(640, 4 + 19))
+                && green(shot.pixel(1280 - 20 - 50, 1024 - 40 - 15));
+        }, QStringLiteral("tip-below.png")));
+        // Moved down, there is room above it: the tip moves to the top.
+        Keys(QStringLiteral("Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
+                            "Down Down Down Down Down"));
+        EXPECT_TRUE(WaitForScreen([&](const QImage& shot) {
+            return magenta(shot.pixel(640, 4 + 19)) && !magenta(shot.pixel(640, 1024 - 4 - 19));
+        }, QStringLiteral("tip-above.png")));
+        Keys(QStringLiteral("Escape"));
+    });
+}
+
 TEST_F(CaptureScreen, KeptWindowsShowTheNewScreenEachTime)
 {
     TCaptureWindowPool pool;

@@ -272,6 +272,9 @@ TEST(Compose, BlackWhereNoMonitorLies)
     EXPECT_EQ(bitmap.pixel(0, 399), qRgb(0, 0, 0));
     EXPECT_EQ(bitmap.pixel(100, 300), qRgb(1, 2, 3)); // the right monitor, pixel for pixel
     EXPECT_EQ(bitmap.pixel(199, 399), qRgb(0, 0, 200));
+    // Within one monitor: its pixels, the whole picture when the selection is the monitor.
+    EXPECT_EQ(Compose(QRect(500, 850, 40, 60), screens), right.copy(0, 850, 40, 60));
+    EXPECT_EQ(Compose(QRect(500, 0, 780, 1024), screens), right);
     // Past every monitor the selection stays black.
     const QImage outside = Compose(QRect(1200, 1000, 100, 100), screens);
     EXPECT_EQ(outside.pixel(79, 23), qRgb(0, 0, 200));
