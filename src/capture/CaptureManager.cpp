@@ -111,6 +111,8 @@ void TCaptureManager::Popup(const QRect& rect)
         Windows.front()->setFocus();
         m_input = std::make_unique<TInputGrab>(Windows.front()->windowHandle());
         m_keys = std::make_unique<TKeyRedirect>(*this);
+        // From here on every key and click is the frame's.
+        WriteLog(QStringLiteral("Frozen screens shown"));
     }
 }
 

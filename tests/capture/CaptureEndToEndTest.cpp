@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString Popup = QStringLiteral("function CaptureSnapshot; Manager.Popup(Rect);");
+const QString Popup = QStringLiteral("Frozen screens shown");
 const QString Ended = QStringLiteral("Capture ended");
 
 QByteArray Clipboard(const QString& target)

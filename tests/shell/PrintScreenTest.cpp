@@ -74,7 +74,7 @@ void Stop(TProgram& program)
 // reach the other clients again.
 void EndCapture(int count)
 {
-    ASSERT_TRUE(WaitForLog(QStringLiteral("function CaptureSnapshot; Manager.Popup(Rect);"), count));
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Frozen screens shown"), count));
     XdoTool({QStringLiteral("key"), QStringLiteral("Escape")});
     ASSERT_TRUE(WaitForLog(QStringLiteral("Capture ended"), count));
 }
