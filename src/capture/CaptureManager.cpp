@@ -85,6 +85,9 @@ TCaptureManager::TCaptureManager(std::vector<TScreenImage> screens, TCaptureWind
     Grabber.OnInvalidate = [this](const QRegion& region) {
         for (const auto& window : Windows)
             window->InvalidateDesktop(region);
+        // What the label shows, for a screen reader: the destination and the size.
+        if (!Windows.empty())
+            Windows.front()->setAccessibleDescription(Grabber.LabelText());
     };
 }
 
