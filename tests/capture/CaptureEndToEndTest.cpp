@@ -5,6 +5,7 @@
 #include "DesktopDriver.h"
 #include "FtpServer.h"
 #include "ScreenPattern.h"
+#include "TestFtpStorage.h"
 
 #include "capture/InitialFrame.h"
 #include "catalog/Catalog.h"
@@ -86,18 +87,6 @@ QString Md5Of(const QString& path)
     return file.open(QIODevice::ReadOnly)
         ? QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toUpper())
         : QString();
-}
-
-TFtpStorage StorageFor(const FtpServer& server, const QString& password)
-{
-    TFtpStorage storage;
-    storage.Host = QStringLiteral("127.0.0.1");
-    storage.Port = server.port();
-    storage.User = server.user();
-    storage.Password = password;
-    storage.Directory = QStringLiteral("shots");
-    storage.Web = QStringLiteral("http://example.test/shots");
-    return storage;
 }
 
 class CaptureEndToEnd : public ProgramOnDesktop

@@ -191,12 +191,24 @@ int Distance(QRgb a, QRgb b)
     return std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
 }
 
+// The frame's colours as the desktop's palette has them.
+struct Colours
+{
+    QColor window = QGuiApplication::palette().color(QPalette::Base);
+    QColor highlight = QGuiApplication::palette().color(QPalette::Highlight);
+    QColor mix = MixColours(window, highlight, 50);
+    // A pixel of the screen under the frame's tint (the mix at alpha 128).
+    QRgb Tinted(QRgb under) const
+    {
+        return qRgb((qRed(under) * 127 + mix.red() * 128) / 255, (qGreen(under) * 127 + mix.green() * 128) / 255,
+                    (qBlue(under) * 127 + mix.blue() * 128) / 255);
+    }
+};
+
 TEST(TSnapGrabber, PaintsTheTintedChamferedFrameWithGripsButtonAndLabel)
 {
     TestDestinations destinations;
-    const QPalette palette = QGuiApplication::palette();
-    const QColor window = palette.color(QPalette::Base);
-    const QColor highlight = palette.color(QPalette::Highlight);
+    const Colours colours;
     const QImage screen = Screen(QSize(640, 480));
 
     TSnapGrabber grabber;
@@ -211,20 +223,16 @@ TEST(TSnapGrabber, PaintsTheTintedChamferedFrameWithGripsButtonAndLabel)
     for (const QPoint& p : { QPoint(0, 0), QPoint(2, 150), QPoint(411, 311), QPoint(411, 2) })
         EXPECT_EQ(shot.pixel(origin + p), screen.pixel(origin + p)) << p.x() << "," << p.y();
     // Inside, the screen shows through the half-and-half tint at alpha 128.
-    const QColor tint = MixColours(window, highlight, 50);
-    for (const QPoint& p : { QPoint(60, 60), QPoint(300, 250) }) {
-        const QRgb under = screen.pixel(origin + p);
-        const QRgb expected = qRgb((qRed(under) * 127 + tint.red() * 128) / 255,
-                                   (qGreen(under) * 127 + tint.green() * 128) / 255,
-                                   (qBlue(under) * 127 + tint.blue() * 128) / 255);
-        EXPECT_LE(Distance(shot.pixel(origin + p), expected), 2) << p.x() << "," << p.y();
-    }
+    for (const QPoint& p : { QPoint(60, 60), QPoint(300, 250) })
+        EXPECT_LE(Distance(shot.pixel(origin + p), colours.Tinted(screen.pixel(origin + p))), 2) << p.x() << "," << p.y();
     // The outline on the left edge, and a grip's fill in the margin of the top edge.
-    EXPECT_LE(Distance(shot.pixel(origin + QPoint(6, 100)), highlight.rgb()), 40);
-    EXPECT_LE(Distance(shot.pixel(origin + QPoint(205, 3)), tint.rgb()), 2);
+    EXPECT_LE(Distance(shot.pixel(origin + QPoint(6, 100)), colours.highlight.rgb()), 40);
+    EXPECT_LE(Distance(shot.pixel(origin + QPoint(205, 3)), colours.mix.rgb()), 2);
     // The button (its centre holds the icon; its edge the resting colour), then the icon.
     const QRect button = CentreButton(QSize(412, 312)).translated(origin);
-    EXPECT_LE(Distance(shot.pixel(button.topLeft() + QPoint(16, 1)), MixColours(highlight, window, 66).rgb()), 2);
+    EXPECT_LE(Distance(shot.pixel(button.topLeft() + QPoint(16, 1)),
+                       MixColours(colours.highlight, colours.window, 66).rgb()),
+              2);
     EXPECT_EQ(shot.pixel(button.center()), QColor(200, 120, 0).rgb());
 
     // The label's box sits 8 below the button, its text dark on the light box.
@@ -239,9 +247,7 @@ TEST(TSnapGrabber, PaintsTheTintedChamferedFrameWithGripsButtonAndLabel)
 TEST(TSnapGrabber, ButtonStatesAndTheLabelThatDoesNotFit)
 {
     TestDestinations destinations;
-    const QPalette palette = QGuiApplication::palette();
-    const QColor window = palette.color(QPalette::Base);
-    const QColor highlight = palette.color(QPalette::Highlight);
+    const Colours colours;
     const QImage screen = Screen(QSize(320, 240));
 
     TSnapGrabber grabber;
@@ -254,9 +260,9 @@ TEST(TSnapGrabber, ButtonStatesAndTheLabelThatDoesNotFit)
         const char* name;
         QColor colour;
     } states[] = {
-        { "normal", MixColours(highlight, window, 66) },
-        { "hot", highlight },
-        { "pressed", MixColours(window, highlight, 50) },
+        { "normal", MixColours(colours.highlight, colours.window, 66) },
+        { "hot", colours.highlight },
+        { "pressed", colours.mix },
     };
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);
@@ -275,17 +281,12 @@ TEST(TSnapGrabber, ButtonStatesAndTheLabelThatDoesNotFit)
     const QImage low = Painted(screen, grabber);
     low.save(ArtefactFolder() + QStringLiteral("/frame-200x60-no-label.png"));
     const QRect lowButton = CentreButton(grabber.WindowRect().size()).translated(grabber.WindowRect().topLeft());
-    const QColor tint = MixColours(window, highlight, 50);
     // Where the box would be, beside the bottom edge's grip mark.
     for (int dx = 12; dx <= 40; ++dx) {
-      for (int side : { -1, 1 }) {
-        const QPoint p(lowButton.center().x() + side * dx, lowButton.bottom() + 12);
-        const QRgb under = screen.pixel(p);
-        const QRgb expected = qRgb((qRed(under) * 127 + tint.red() * 128) / 255,
-                                   (qGreen(under) * 127 + tint.green() * 128) / 255,
-                                   (qBlue(under) * 127 + tint.blue() * 128) / 255);
-        ASSERT_LE(Distance(low.pixel(p), expected), 2) << "only the tint at " << p.x();
-      }
+        for (int side : { -1, 1 }) {
+            const QPoint p(lowButton.center().x() + side * dx, lowButton.bottom() + 12);
+            ASSERT_LE(Distance(low.pixel(p), colours.Tinted(screen.pixel(p))), 2) << "only the tint at " << p.x();
+        }
     }
     grabber.SetSelection(QRect(100, 80, 28, 28));
     Painted(screen, grabber).save(ArtefactFolder() + QStringLiteral("/frame-smallest.png"));

@@ -3,6 +3,7 @@
 #include "AccessibilityBus.h"
 #include "DesktopDriver.h"
 #include "FtpServer.h"
+#include "TestFtpStorage.h"
 #include "settings/AppPaths.h"
 #include "settings/SettingsDocument.h"
 
@@ -52,18 +53,6 @@ void WriteSettings(const TFtpStorage& storage)
     state.ShowQuickStart = false;
     StoreFtpStorage(state);
     SaveSettings(state);
-}
-
-TFtpStorage StorageFor(const FtpServer& server, const QString& password)
-{
-    TFtpStorage storage;
-    storage.Host = QStringLiteral("127.0.0.1");
-    storage.Port = server.port();
-    storage.User = server.user();
-    storage.Password = password;
-    storage.Directory = QStringLiteral("shots");
-    storage.Web = QStringLiteral("http://example.test/shots");
-    return storage;
 }
 
 class WindowEndToEnd : public ProgramOnDesktop
