@@ -27,8 +27,8 @@
 
 #include <QClipboard>
 #include <QDir>
-#include <QMimeData>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -46,8 +46,9 @@ QImage Frame(int width, int height)
     if (image.isNull()) {
         const char* path = std::getenv("PIXSHELF_BENCH_PICTURE");
         const QImage picture = path ? LoadImageFile(QString::fromLocal8Bit(path)) : QImage();
-        image = picture.isNull() ? QImage(width, height, QImage::Format_RGB32)
-                                 : ResampleImage(picture, { width, height }).convertToFormat(QImage::Format_RGB32);
+        image = picture.isNull()
+            ? QImage(width, height, QImage::Format_RGB32)
+            : ResampleImage(picture, { width, height }).convertToFormat(QImage::Format_RGB32);
         if (picture.isNull())
             image.fill(qRgb(40, 90, 160));
     }
@@ -70,8 +71,8 @@ struct Workspace
     explicit Workspace(const QImage& frame)
     {
         QDir().mkpath(folder);
-        catalog = std::make_unique<TCatalog>(nullptr, dir.filePath(QStringLiteral("cache.db")),
-                                             dir.filePath(QStringLiteral("Cache")));
+        catalog = std::make_unique<TCatalog>(
+            nullptr, dir.filePath(QStringLiteral("cache.db")), dir.filePath(QStringLiteral("Cache")));
         catalog->LoadCatalog();
         TPrepareOptions options;
         options.TempFolder = dir.path();
@@ -93,7 +94,7 @@ void Grab(benchmark::State& state)
 void Compose(benchmark::State& state)
 {
     const QImage frame = Frame(SizeOf(state).width(), SizeOf(state).height());
-    const std::vector<TScreenImage> screens{ { QRect(QPoint(0, 0), frame.size()), frame } };
+    const std::vector<TScreenImage> screens { { QRect(QPoint(0, 0), frame.size()), frame } };
     for (auto _ : state)
         benchmark::DoNotOptimize(Compose(frame.rect(), screens));
 }
@@ -129,7 +130,8 @@ void Encode(benchmark::State& state)
 
 void Digest(benchmark::State& state)
 {
-    const QByteArray jpeg = ScaleAndEncodeData(Frame(SizeOf(state).width(), SizeOf(state).height()), {}, 80, {});
+    const QByteArray jpeg
+        = ScaleAndEncodeData(Frame(SizeOf(state).width(), SizeOf(state).height()), {}, 80, {});
     for (auto _ : state)
         benchmark::DoNotOptimize(DefaultCaptureName(jpeg));
 }
@@ -177,7 +179,8 @@ void Thumbnail(benchmark::State& state)
 {
     Workspace work(Frame(SizeOf(state).width(), SizeOf(state).height()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(WriteThumbnail(work.prepared, work.dir.filePath(QStringLiteral("thumb.jpg"))));
+        benchmark::DoNotOptimize(
+            WriteThumbnail(work.prepared, work.dir.filePath(QStringLiteral("thumb.jpg"))));
 }
 
 void Record(benchmark::State& state)

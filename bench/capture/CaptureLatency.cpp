@@ -32,8 +32,7 @@ struct FreeDeleter
 {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 struct Options
 {
@@ -109,8 +108,8 @@ public:
         std::vector<xcb_get_image_cookie_t> cookies;
         for (int row = 0; row < Rows; ++row) {
             const int y = int((row + 0.5) * m_height / Rows);
-            cookies.push_back(xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0, std::int16_t(y),
-                                            std::uint16_t(m_width), 1, ~0u));
+            cookies.push_back(xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, 0,
+                std::int16_t(y), std::uint16_t(m_width), 1, ~0u));
         }
         for (const xcb_get_image_cookie_t& cookie : cookies) {
             Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(m_connection, cookie, nullptr));
@@ -158,10 +157,10 @@ double Milliseconds(Clock::duration duration)
 
 // Waits until the screen matches the condition on the changed share; false after timeout.
 bool WaitForScreen(Display& display, const std::vector<std::uint32_t>& reference, bool (*wanted)(double),
-                   double timeoutSeconds)
+    double timeoutSeconds)
 {
-    const Clock::time_point deadline
-        = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    const Clock::time_point deadline = Clock::now()
+        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     while (Clock::now() < deadline) {
         if (wanted(Changed(reference, display.Sample())))
             return true;
@@ -233,7 +232,8 @@ int main(int argc, char** argv)
         const std::vector<std::uint32_t> reference = display.Sample();
         display.Tap(options.key);
         const Clock::time_point released = Clock::now();
-        if (!WaitForScreen(display, reference, [](double share) { return share >= 0.5; }, 10)) {
+        if (!WaitForScreen(
+                display, reference, [](double share) { return share >= 0.5; }, 10)) {
             std::fprintf(stderr, "run %d: no overlay within 10 s\n", run);
             return 1;
         }
@@ -256,7 +256,8 @@ int main(int argc, char** argv)
             for (const auto& entry : std::filesystem::directory_iterator(options.folder))
                 std::filesystem::remove(entry.path());
         }
-        if (!WaitForScreen(display, reference, [](double share) { return share <= 0.02; }, 10)) {
+        if (!WaitForScreen(
+                display, reference, [](double share) { return share <= 0.02; }, 10)) {
             std::fprintf(stderr, "run %d: the screen did not come back\n", run);
             return 1;
         }
@@ -266,6 +267,7 @@ int main(int argc, char** argv)
         }
     }
     std::sort(times.begin(), times.end());
-    std::printf("median %.1f ms, min %.1f ms, max %.1f ms\n", times[times.size() / 2], times.front(), times.back());
+    std::printf(
+        "median %.1f ms, min %.1f ms, max %.1f ms\n", times[times.size() / 2], times.front(), times.back());
     return 0;
 }

@@ -32,14 +32,15 @@ QPoint LogoPosition(QSize monitor, QSize logo)
     return QPoint(monitor.width() - logo.width() - 20, monitor.height() - logo.height() - 40);
 }
 
-TCaptureDecorations::TCaptureDecorations(std::function<int()> captureCount, const QImage& tip, const QImage& logo)
+TCaptureDecorations::TCaptureDecorations(
+    std::function<int()> captureCount, const QImage& tip, const QImage& logo)
     : m_captureCount(std::move(captureCount))
     , m_logo(logo, true)
 {
     if (m_captureCount() < TipCaptures && !tip.isNull()) {
         m_tip = TDibImage(tip, true);
-        SetSelectionHook([this](const QRect& relRect, int monitorIndex, int, int height, TCaptureWindow& window,
-                                const TInvalidate& invalidate) {
+        SetSelectionHook([this](const QRect& relRect, int monitorIndex, int, int height,
+                             TCaptureWindow& window, const TInvalidate& invalidate) {
             if (monitorIndex != 0 || !TipWanted())
                 return;
             const TTipPlacement placement = TipPlacementFor(relRect, height, m_tip.height());

@@ -3,13 +3,11 @@
 #include "platform/WindowLookup.h"
 #include "settings/AppPaths.h"
 
-#include <QEventLoop>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QScreen>
 #include <QWindow>
 
 QImage Compose(const QRect& selection, const std::vector<TScreenImage>& screens)
@@ -17,8 +15,9 @@ QImage Compose(const QRect& selection, const std::vector<TScreenImage>& screens)
     // Within one monitor: its pixels, shared when the selection is all of it.
     for (const TScreenImage& screen : screens) {
         if (screen.Geometry.contains(selection))
-            return selection == screen.Geometry ? screen.Image
-                                                : screen.Image.copy(selection.translated(-screen.Geometry.topLeft()));
+            return selection == screen.Geometry
+                ? screen.Image
+                : screen.Image.copy(selection.translated(-screen.Geometry.topLeft()));
     }
     QImage bitmap(selection.size(), QImage::Format_RGB32);
     if (bitmap.isNull())
@@ -73,7 +72,8 @@ TCaptureManager::TCaptureManager(std::vector<TScreenImage> screens, TCaptureWind
         if (window)
             window->Reuse(int(i), m_screens[i].Image, Grabber);
         else
-            window = std::make_unique<TCaptureWindow>(int(i), m_screens[i].Geometry, m_screens[i].Image, Grabber);
+            window = std::make_unique<TCaptureWindow>(
+                int(i), m_screens[i].Geometry, m_screens[i].Image, Grabber);
         window->OnClick = [this](TCaptureWindow&) { Cancel(); };
         Windows.push_back(std::move(window));
     }
@@ -151,11 +151,12 @@ void TCaptureManager::SelectionChanged()
     if (!hook)
         return;
     const QRect selection = Grabber.GetSelection();
-    const TInvalidate invalidate = [](TCaptureWindow& window) { window.InvalidateDesktop(window.BoundsRect); };
+    const TInvalidate invalidate
+        = [](TCaptureWindow& window) { window.InvalidateDesktop(window.BoundsRect); };
     for (const auto& window : Windows) {
         const QRect& bounds = window->BoundsRect;
         hook(selection.translated(-bounds.topLeft()), window->MonitorIndex, bounds.width(), bounds.height(),
-             *window, invalidate);
+            *window, invalidate);
     }
 }
 
@@ -164,8 +165,8 @@ QImage TCaptureManager::Compose() const
     return ::Compose(Grabber.GetSelection(), m_screens);
 }
 
-bool CaptureSnapshot(QImage& bitmap, const QString& labelFormat, QRect& rect, int& destination,
-                     TCaptureWindowPool* pool)
+bool CaptureSnapshot(
+    QImage& bitmap, const QString& labelFormat, QRect& rect, int& destination, TCaptureWindowPool* pool)
 {
     WriteLog(QStringLiteral("function CaptureSnapshot;"));
     const qsizetype monitors = QGuiApplication::screens().size();

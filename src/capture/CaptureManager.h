@@ -24,7 +24,8 @@ class TCaptureManager
 public:
     // screens: the monitors as they were at the key press, in the order of the application's screens.
     // Windows come from pool and go back to it when there is one.
-    explicit TCaptureManager(std::vector<TScreenImage> screens = GrabScreens(), TCaptureWindowPool* pool = nullptr);
+    explicit TCaptureManager(
+        std::vector<TScreenImage> screens = GrabScreens(), TCaptureWindowPool* pool = nullptr);
     ~TCaptureManager();
     TCaptureManager(const TCaptureManager&) = delete;
     TCaptureManager& operator=(const TCaptureManager&) = delete;
@@ -59,4 +60,4 @@ private:
 // during the selection, or the application quitting, gives false.
 // The frozen-screen windows come from pool and go back to it when there is one.
 bool CaptureSnapshot(QImage& bitmap, const QString& labelFormat, QRect& rect, int& destination,
-                     TCaptureWindowPool* pool = nullptr);
+    TCaptureWindowPool* pool = nullptr);

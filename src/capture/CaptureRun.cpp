@@ -60,7 +60,7 @@ void TCaptureRun::RunCapture(std::uint16_t modifiers)
 
     m_capturing = true;
     m_host.SetHotkey(false);
-    TRunSpan span{ m_host, m_capturing };
+    TRunSpan span { m_host, m_capturing };
 
     QImage bitmap;
     const int kind = activeWindow ? ckWindow : settings.WhatIndex;

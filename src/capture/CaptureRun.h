@@ -31,7 +31,7 @@ public:
     virtual TSettingsState& Settings() { return m_settings; }
     // The catalog that disk captures are recorded in; none without a window.
     virtual TCatalog* Catalog() { return nullptr; }
-    // An upload or a synchronize runs, the window's own or one a terminal asked for.
+    // A capture waits: the window's upload or synchronize runs, or a run a terminal asked for.
     virtual bool TransfersBusy() { return false; }
     // An inline rename in the organizer list is dropped: its editor hidden, nothing applied.
     virtual void AbandonInlineEdit() { }

@@ -56,9 +56,10 @@ const TPaintHook& PaintHook()
     return PaintHookSlot();
 }
 
-TCaptureWindow::TCaptureWindow(int monitorIndex, const QRect& bounds, const QImage& image, TSnapGrabber& grabber)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::X11BypassWindowManagerHint)
+TCaptureWindow::TCaptureWindow(
+    int monitorIndex, const QRect& bounds, const QImage& image, TSnapGrabber& grabber)
+    : QWidget(nullptr,
+        Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint)
     , BoundsRect(bounds)
     , MonitorIndex(monitorIndex)
     , Image(image, false)
@@ -96,7 +97,7 @@ void TCaptureWindow::Reuse(int monitorIndex, const QImage& image, TSnapGrabber& 
 std::unique_ptr<TCaptureWindow> TCaptureWindowPool::Take(const QRect& bounds)
 {
     const auto kept = std::find_if(m_windows.begin(), m_windows.end(),
-                                   [&bounds](const auto& window) { return window->BoundsRect == bounds; });
+        [&bounds](const auto& window) { return window->BoundsRect == bounds; });
     if (kept == m_windows.end())
         return nullptr;
     std::unique_ptr<TCaptureWindow> window = std::move(*kept);
@@ -153,10 +154,10 @@ void TCaptureWindow::paintEvent(QPaintEvent* event)
     const QImage& picture = Image.image();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (const QRect& rect : wanted) {
-        const QRect device = QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio,
-                                    rect.height() * ratio)
-                                 .toAlignedRect()
-                                 .intersected(picture.rect());
+        const QRect device
+            = QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
+                  .toAlignedRect()
+                  .intersected(picture.rect());
         painter.drawImage(device.topLeft(), picture, device);
     }
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

@@ -18,7 +18,7 @@ class TCaptureWindow;
 // monitor's size; invalidate repaints a capture window whole.
 using TInvalidate = std::function<void(TCaptureWindow& window)>;
 using TSelectionHook = std::function<void(const QRect& relRect, int monitorIndex, int width, int height,
-                                          TCaptureWindow& window, const TInvalidate& invalidate)>;
+    TCaptureWindow& window, const TInvalidate& invalidate)>;
 using TPaintHook = std::function<void(QPainter& painter, int monitorIndex, int width, int height)>;
 void SetSelectionHook(TSelectionHook hook);
 void SetPaintHook(TPaintHook hook);

@@ -37,16 +37,16 @@ QPolygonF FrameOctagon(QSize window)
     const qreal w = r.width();
     const qreal h = r.height();
     const qreal c = FrameChamfer;
-    QPolygonF octagon{ QPointF(c, 0), QPointF(w - c, 0), QPointF(w, c), QPointF(w, h - c),
-                       QPointF(w - c, h), QPointF(c, h), QPointF(0, h - c), QPointF(0, c) };
+    QPolygonF octagon { QPointF(c, 0), QPointF(w - c, 0), QPointF(w, c), QPointF(w, h - c), QPointF(w - c, h),
+        QPointF(c, h), QPointF(0, h - c), QPointF(0, c) };
     octagon.translate(r.topLeft());
     return octagon;
 }
 
 QPolygonF GripMark()
 {
-    return QPolygonF{ QPointF(0, 0), QPointF(10, 0), QPointF(7.5, 2.5), QPointF(11.5, 6.5),
-                      QPointF(6.5, 11.5), QPointF(2.5, 7.5), QPointF(0, 10) };
+    return QPolygonF { QPointF(0, 0), QPointF(10, 0), QPointF(7.5, 2.5), QPointF(11.5, 6.5),
+        QPointF(6.5, 11.5), QPointF(2.5, 7.5), QPointF(0, 10) };
 }
 
 std::array<TGripPlacement, 8> GripPlacements(QSize window)
@@ -55,7 +55,7 @@ std::array<TGripPlacement, 8> GripPlacements(QSize window)
     const qreal w = r.width();
     const qreal h = r.height();
     const qreal m = FrameMargin;
-    std::array<TGripPlacement, 8> grips{ {
+    std::array<TGripPlacement, 8> grips { {
         { QPointF(0, 0), 0 },
         { QPointF(w / 2, -m), 45 },
         { QPointF(w, 0), 90 },
@@ -77,8 +77,8 @@ QRect CentreButton(QSize window)
 
 QRect CentredRect(QSize window, QSize picture)
 {
-    return QRect(QPoint((window.width() - picture.width()) / 2, (window.height() - picture.height()) / 2),
-                 picture);
+    return QRect(
+        QPoint((window.width() - picture.width()) / 2, (window.height() - picture.height()) / 2), picture);
 }
 
 THitZone HitTest(QSize window, QPoint point)
@@ -147,8 +147,10 @@ QRect DragWindow(const QRect& start, THitZone zone, QPoint delta)
     int top = start.top();
     int right = left + start.width();
     int bottom = top + start.height();
-    const bool movesLeft = zone == THitZone::Left || zone == THitZone::TopLeft || zone == THitZone::BottomLeft;
-    const bool movesRight = zone == THitZone::Right || zone == THitZone::TopRight || zone == THitZone::BottomRight;
+    const bool movesLeft
+        = zone == THitZone::Left || zone == THitZone::TopLeft || zone == THitZone::BottomLeft;
+    const bool movesRight
+        = zone == THitZone::Right || zone == THitZone::TopRight || zone == THitZone::BottomRight;
     const bool movesTop = zone == THitZone::Top || zone == THitZone::TopLeft || zone == THitZone::TopRight;
     const bool movesBottom
         = zone == THitZone::Bottom || zone == THitZone::BottomLeft || zone == THitZone::BottomRight;
@@ -168,11 +170,20 @@ QRect KeyStep(const QRect& window, int key, bool shift)
     int dx = 0;
     int dy = 0;
     switch (key) {
-    case Qt::Key_Left: dx = -1; break;
-    case Qt::Key_Right: dx = 1; break;
-    case Qt::Key_Up: dy = -1; break;
-    case Qt::Key_Down: dy = 1; break;
-    default: return window;
+    case Qt::Key_Left:
+        dx = -1;
+        break;
+    case Qt::Key_Right:
+        dx = 1;
+        break;
+    case Qt::Key_Up:
+        dy = -1;
+        break;
+    case Qt::Key_Down:
+        dy = 1;
+        break;
+    default:
+        return window;
     }
     if (!shift)
         return window.translated(dx, dy);
@@ -205,7 +216,7 @@ std::optional<QRect> LabelBox(QSize window, QSizeF text)
     const QRect button = CentreButton(window);
     const qreal centre = button.left() + ButtonSize / 2.0;
     const QRect box(Nearest(centre - text.width() / 2) - 4, button.top() + ButtonSize + 8,
-                    Nearest(text.width()) + 8, Nearest(1.2 * text.height()));
+        Nearest(text.width()) + 8, Nearest(1.2 * text.height()));
     if (box.left() < 7 || window.height() - (box.top() + box.height()) < 12)
         return std::nullopt;
     return box;
@@ -226,8 +237,8 @@ QRegion FramePaintedRegion(const QRect& window, const QRect& decoration)
     return painted + decoration.translated(window.topLeft());
 }
 
-QRegion FrameChangeRegion(const QRect& oldWindow, const QRect& oldDecoration, const QRect& newWindow,
-                          const QRect& newDecoration)
+QRegion FrameChangeRegion(
+    const QRect& oldWindow, const QRect& oldDecoration, const QRect& newWindow, const QRect& newDecoration)
 {
     return QRegion(oldWindow).xored(QRegion(newWindow)) + FramePaintedRegion(oldWindow, oldDecoration)
         + FramePaintedRegion(newWindow, newDecoration);

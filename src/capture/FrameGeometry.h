@@ -15,11 +15,11 @@
 // enlarged by a transparent margin; everything here is in device pixels, window-relative unless
 // it says otherwise. Halves round to even wherever a computed size becomes whole pixels.
 
-inline constexpr int FrameMargin = 6;      // the window is the selection plus this on every side
-inline constexpr int FrameChamfer = 13;    // the cut-off corners of the frame
-inline constexpr int ButtonSize = 33;      // the centre button's square
-inline constexpr int ZoneSize = 20;        // the sizing zones at the edges
-inline constexpr int MinimumWindow = 40;   // no smaller by dragging or by the keys (selection 28)
+inline constexpr int FrameMargin = 6; // the window is the selection plus this on every side
+inline constexpr int FrameChamfer = 13; // the cut-off corners of the frame
+inline constexpr int ButtonSize = 33; // the centre button's square
+inline constexpr int ZoneSize = 20; // the sizing zones at the edges
+inline constexpr int MinimumWindow = 40; // no smaller by dragging or by the keys (selection 28)
 inline constexpr qreal FramePenWidth = 1.5;
 
 QRect FrameWindowFor(const QRect& selection);
@@ -78,5 +78,5 @@ QRegion FramePaintedRegion(const QRect& window, const QRect& decoration);
 // What must be repainted when the frame goes from one place to another (the windows in virtual
 // desktop coordinates, their decorations window-relative): where the tint starts or ends, and both
 // frames' bands and decorations. The tinted inside of both shows the same pixels and is left alone.
-QRegion FrameChangeRegion(const QRect& oldWindow, const QRect& oldDecoration, const QRect& newWindow,
-                          const QRect& newDecoration);
+QRegion FrameChangeRegion(
+    const QRect& oldWindow, const QRect& oldDecoration, const QRect& newWindow, const QRect& newDecoration);

@@ -37,8 +37,8 @@ QRect VirtualDesktop(const TDesktopLayout& desktop)
     return all;
 }
 
-QRect InitialFrameFor(int kind, const QRect& last, const TDesktopLayout& desktop,
-                      const std::optional<QRect>& window)
+QRect InitialFrameFor(
+    int kind, const QRect& last, const TDesktopLayout& desktop, const std::optional<QRect>& window)
 {
     QRect frame = VirtualDesktop(desktop);
     switch (kind) {
@@ -48,8 +48,8 @@ QRect InitialFrameFor(int kind, const QRect& last, const TDesktopLayout& desktop
             frame = within;
         } else {
             // The primary monitor's size alone, as a desktop whose primary sits at 0,0 would have it.
-            frame = QRect((desktop.PrimarySize.width() - 400) / 2, (desktop.PrimarySize.height() - 300) / 2,
-                          400, 300);
+            frame = QRect(
+                (desktop.PrimarySize.width() - 400) / 2, (desktop.PrimarySize.height() - 300) / 2, 400, 300);
         }
         break;
     }
@@ -85,5 +85,5 @@ QRect RectFromLast(const TLastRect& last)
 
 TLastRect LastFromRect(const QRect& rect)
 {
-    return TLastRect{ rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height() };
+    return TLastRect { rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height() };
 }

@@ -26,8 +26,8 @@ QRect VirtualDesktop(const TDesktopLayout& desktop);
 // rectangle within the desktop, or 400 by 300 centred on the primary monitor's size when none of
 // it is left (ckRectangle); window, the active window's frame or the window under the pointer
 // (ckWindow, ckObject; the desktop when there is none). Never narrower or lower than 25 pixels.
-QRect InitialFrameFor(int kind, const QRect& last, const TDesktopLayout& desktop,
-                      const std::optional<QRect>& window);
+QRect InitialFrameFor(
+    int kind, const QRect& last, const TDesktopLayout& desktop, const std::optional<QRect>& window);
 
 // The same for this desktop, asking the platform for the window the kind needs.
 QRect InitialFrame(int kind, const QRect& last);

@@ -66,7 +66,8 @@ void TSnapGrabber::SetSelection(const QRect& rect)
     const bool wasVisible = m_visible;
     m_visible = true;
     if (OnInvalidate)
-        OnInvalidate(wasVisible ? FrameChangeRegion(old, oldDecoration, m_window, Decoration()) : QRegion(m_window));
+        OnInvalidate(
+            wasVisible ? FrameChangeRegion(old, oldDecoration, m_window, Decoration()) : QRegion(m_window));
 }
 
 void TSnapGrabber::SetDestination(int index)
@@ -136,7 +137,7 @@ void TSnapGrabber::Redraw(const QRect& oldDecoration)
 {
     if (OnInvalidate && m_visible)
         OnInvalidate(QRegion(oldDecoration.translated(m_window.topLeft()))
-                     + Decoration().translated(m_window.topLeft()));
+            + Decoration().translated(m_window.topLeft()));
 }
 
 void TSnapGrabber::PostAccept()
@@ -167,7 +168,7 @@ bool TSnapGrabber::MousePress(QPoint at)
     }
     if (!FrameCovers(m_window.size(), local))
         return false;
-    m_drag = TDrag{ zone, at, m_window };
+    m_drag = TDrag { zone, at, m_window };
     return true;
 }
 
@@ -247,15 +248,20 @@ Qt::CursorShape TSnapGrabber::CursorAt(QPoint at) const
         return Qt::ArrowCursor;
     switch (HitTest(m_window.size(), local)) {
     case THitZone::Left:
-    case THitZone::Right: return Qt::SizeHorCursor;
+    case THitZone::Right:
+        return Qt::SizeHorCursor;
     case THitZone::Top:
-    case THitZone::Bottom: return Qt::SizeVerCursor;
+    case THitZone::Bottom:
+        return Qt::SizeVerCursor;
     case THitZone::TopLeft:
-    case THitZone::BottomRight: return Qt::SizeFDiagCursor;
+    case THitZone::BottomRight:
+        return Qt::SizeFDiagCursor;
     case THitZone::TopRight:
-    case THitZone::BottomLeft: return Qt::SizeBDiagCursor;
+    case THitZone::BottomLeft:
+        return Qt::SizeBDiagCursor;
     case THitZone::Button:
-    case THitZone::Caption: break;
+    case THitZone::Caption:
+        break;
     }
     return Qt::ArrowCursor;
 }
@@ -320,8 +326,8 @@ void TSnapGrabber::Paint(QPainter& painter, QPoint origin) const
         painter.setPen(Qt::black);
         painter.setFont(m_font);
         const QFontMetricsF metrics(m_font);
-        painter.drawText(*box, Qt::AlignCenter | Qt::TextWordWrap,
-                         metrics.elidedText(text, Qt::ElideRight, box->width()));
+        painter.drawText(
+            *box, Qt::AlignCenter | Qt::TextWordWrap, metrics.elidedText(text, Qt::ElideRight, box->width()));
     }
 
     if (m_destination >= 0) {

@@ -19,8 +19,7 @@ struct FreeDeleter
 {
     void operator()(void* p) const { std::free(p); }
 };
-template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t* Connection()
 {
@@ -41,8 +40,8 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 }
 
 // The 32-bit values of a window property; empty when it is missing.
-std::vector<uint32_t> Property(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
-                               xcb_atom_t type, uint32_t count)
+std::vector<uint32_t> Property(
+    xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t count)
 {
     if (property == XCB_ATOM_NONE)
         return {};
@@ -72,7 +71,7 @@ std::optional<QRect> OuterRect(xcb_connection_t* connection, xcb_window_t root, 
         return std::nullopt;
     const int border = geometry->border_width;
     return QRect(origin->dst_x - border, origin->dst_y - border, geometry->width + 2 * border,
-                 geometry->height + 2 * border);
+        geometry->height + 2 * border);
 }
 
 xcb_window_t ParentOf(xcb_connection_t* connection, xcb_window_t window, xcb_window_t* root = nullptr)
@@ -90,7 +89,7 @@ xcb_window_t ParentOf(xcb_connection_t* connection, xcb_window_t window, xcb_win
 // found below it, breadth first.
 xcb_window_t ClientWindow(xcb_connection_t* connection, xcb_window_t top, xcb_atom_t wmState)
 {
-    std::vector<xcb_window_t> level{top};
+    std::vector<xcb_window_t> level { top };
     for (int depth = 0; depth < 4 && !level.empty(); ++depth) {
         std::vector<xcb_window_t> next;
         for (xcb_window_t window : level) {
@@ -129,8 +128,8 @@ std::optional<QRect> ActiveWindowFrame()
     if (!connection)
         return std::nullopt;
     const xcb_window_t root = RootOf(connection);
-    const std::vector<uint32_t> active = Property(
-        connection, root, Atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);
+    const std::vector<uint32_t> active
+        = Property(connection, root, Atom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);
     if (active.empty() || active[0] == XCB_WINDOW_NONE)
         return std::nullopt;
     const xcb_window_t window = active[0];
@@ -138,8 +137,8 @@ std::optional<QRect> ActiveWindowFrame()
     if (!rect)
         return std::nullopt;
     // left, right, top, bottom: the decoration the window manager adds around the window.
-    const std::vector<uint32_t> extents = Property(
-        connection, window, Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+    const std::vector<uint32_t> extents
+        = Property(connection, window, Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
     if (extents.size() == 4)
         return rect->adjusted(-int(extents[0]), -int(extents[2]), int(extents[1]), int(extents[3]));
     // Without extents, the frame is the ancestor that sits directly on the root.
@@ -192,20 +191,18 @@ TInputGrab::TInputGrab(QWindow* window, int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     do {
         if (!m_keyboard) {
-            XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(
-                connection,
-                xcb_grab_keyboard(connection, 1, id, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                  XCB_GRAB_MODE_ASYNC),
+            XcbReply<xcb_grab_keyboard_reply_t> reply(xcb_grab_keyboard_reply(connection,
+                xcb_grab_keyboard(
+                    connection, 1, id, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
                 nullptr));
             m_keyboard = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
         }
         if (!m_pointer) {
             const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE
                 | XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
-            XcbReply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(
-                connection,
+            XcbReply<xcb_grab_pointer_reply_t> reply(xcb_grab_pointer_reply(connection,
                 xcb_grab_pointer(connection, 1, id, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                                 XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME),
+                    XCB_WINDOW_NONE, XCB_CURSOR_NONE, XCB_CURRENT_TIME),
                 nullptr));
             m_pointer = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
         }

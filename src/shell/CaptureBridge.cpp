@@ -1,8 +1,8 @@
 #include "shell/CaptureBridge.h"
 
 #include "output/PrepareFile.h"
-#include "shell/MainForm.h"
 #include "shell/ConfigurePage.h"
+#include "shell/MainForm.h"
 #include "shell/OrganizePage.h"
 #include "transfer/BatchController.h"
 #include "transfer/TerminalService.h"
@@ -38,7 +38,8 @@ TCatalog* TCaptureBridge::Catalog()
 bool TCaptureBridge::TransfersBusy()
 {
     return (m_form.Upload && m_form.Upload->Upload.Busy())
-        || (m_form.Batches && m_form.Batches->Synchronize.Busy()) || (m_form.Terminal && m_form.Terminal->Busy());
+        || (m_form.Batches && m_form.Batches->Synchronize.Busy())
+        || (m_form.Terminal && m_form.Terminal->Busy());
 }
 
 void TCaptureBridge::AbandonInlineEdit()

@@ -32,21 +32,22 @@ const QString Ended = QStringLiteral("Capture ended");
 QByteArray Clipboard(const QString& target)
 {
     return TestXSession->run(QStringLiteral("xclip"),
-                             { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target,
-                               QStringLiteral("-o") });
+        { QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target,
+            QStringLiteral("-o") });
 }
 
 bool WindowShown(const QString& title)
 {
     return !::Run({ QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                    QStringLiteral("--name"), title })
+                      QStringLiteral("--name"), title })
                 .trimmed()
                 .isEmpty();
 }
 
 QImage ClipboardPicture()
 {
-    return QImage::fromData(Clipboard(QStringLiteral("image/png")), "PNG").convertToFormat(QImage::Format_RGB32);
+    return QImage::fromData(Clipboard(QStringLiteral("image/png")), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 // The largest difference of one colour part, and the mean over all parts.
@@ -84,9 +85,9 @@ bool Same(const QImage& a, const QImage& b)
 QString Md5Of(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly)
-        ? QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toUpper())
-        : QString();
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(
+               QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex().toUpper())
+                                          : QString();
 }
 
 class CaptureEndToEnd : public ProgramOnDesktop
@@ -119,7 +120,9 @@ protected:
         state.DiskFolder = folder;
         if (change)
             change(state);
-        state.SettingsDocument->ForceRoot(QStringLiteral("settings"))->Filer()->WriteString(QStringLiteral("folder"), folder);
+        state.SettingsDocument->ForceRoot(QStringLiteral("settings"))
+            ->Filer()
+            ->WriteString(QStringLiteral("folder"), folder);
         StoreFtpStorage(state);
         SaveSettings(state);
     }
@@ -133,7 +136,10 @@ protected:
         Keys(keys);
     }
 
-    void WaitForCaptureEnd() { ASSERT_TRUE(WaitForLog(Ended, captures)) << LogLines().join(u'\n').toStdString(); }
+    void WaitForCaptureEnd()
+    {
+        ASSERT_TRUE(WaitForLog(Ended, captures)) << LogLines().join(u'\n').toStdString();
+    }
 
     // Ends the program the way the session's end does: settings and catalog are saved.
     void Stop()
@@ -161,7 +167,10 @@ TEST_F(CaptureEndToEnd, DiskCaptureIsNamedByItsDigestOnTheClipboardAndInTheCatal
     Capture(QStringLiteral("Print"), {});
     const QString shots = QStringLiteral(PIXSHELF_BINARY_DIR "/artifacts/capture_e2e_tests/");
     QDir().mkpath(shots);
-    EXPECT_TRUE(WaitFor([&] { return ScreenShot(*TestXSession, shots + QStringLiteral("frozen-web.png")).pixel(300, 230) != before.pixel(200, 150); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return ScreenShot(*TestXSession, shots + QStringLiteral("frozen-web.png")).pixel(300, 230)
+            != before.pixel(200, 150);
+    }));
     Keys({ QStringLiteral("3") });
     QThread::msleep(300);
     ScreenShot(*TestXSession, shots + QStringLiteral("frozen-disk.png"));
@@ -170,7 +179,8 @@ TEST_F(CaptureEndToEnd, DiskCaptureIsNamedByItsDigestOnTheClipboardAndInTheCatal
     ASSERT_EQ(Stored().size(), 1);
     const QString name = Stored().first();
     const QString path = folder + name;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}\\.jpg$")).match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}\\.jpg$")).match(name).hasMatch())
+        << name.toStdString();
     EXPECT_EQ(name, Md5Of(path) + QStringLiteral(".jpg")) << "the name is the digest of the file's bytes";
 
     const QImage stored = QImage(path).convertToFormat(QImage::Format_RGB32);
@@ -216,15 +226,15 @@ TEST_F(CaptureEndToEnd, TheSameCaptureAgainAsksBeforeOverwriting)
     for (const char* answer : { "No", "Yes" }) {
         SCOPED_TRACE(answer);
         Capture(QStringLiteral("Print"), { QStringLiteral("Return") });
-        ASSERT_TRUE(WaitFor([] {
-            return WindowShown(QStringLiteral("^Confirm$"));
-        })) << "the same name asks \"Do you want to overwrite the pixshelf?\"";
-        const TAccessibilityBus::Result dump = bus.query({ QStringLiteral("dump"), QStringLiteral("pixshelf") });
+        ASSERT_TRUE(WaitFor([] { return WindowShown(QStringLiteral("^Confirm$")); }))
+            << "the same name asks \"Do you want to overwrite the pixshelf?\"";
+        const TAccessibilityBus::Result dump
+            = bus.query({ QStringLiteral("dump"), QStringLiteral("pixshelf") });
         EXPECT_TRUE(dump.output.contains(QStringLiteral("Do you want to overwrite the pixshelf?")))
             << dump.output.toStdString();
-        const TAccessibilityBus::Result pressed = bus.query({ QStringLiteral("act"), QStringLiteral("pixshelf"),
-                                                              QStringLiteral("push button"), QString::fromLatin1(answer),
-                                                              QStringLiteral("Press") });
+        const TAccessibilityBus::Result pressed
+            = bus.query({ QStringLiteral("act"), QStringLiteral("pixshelf"), QStringLiteral("push button"),
+                QString::fromLatin1(answer), QStringLiteral("Press") });
         EXPECT_EQ(pressed.exitCode, 0) << pressed.error.toStdString();
         WaitForCaptureEnd();
         EXPECT_EQ(Stored().size(), 1);
@@ -253,7 +263,8 @@ TEST_F(CaptureEndToEnd, FtpCaptureIsUploadedLinkedAndRecorded)
     FtpServer server;
     ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
     const QRect area(200, 150, 300, 200);
-    WriteSettings(area, [&](TSettingsState& state) { state.FtpStorage = StorageFor(server, server.password()); });
+    WriteSettings(
+        area, [&](TSettingsState& state) { state.FtpStorage = StorageFor(server, server.password()); });
     Start();
     Capture(QStringLiteral("Print"), { QStringLiteral("1"), QStringLiteral("Return") });
     WaitForCaptureEnd();
@@ -268,7 +279,8 @@ TEST_F(CaptureEndToEnd, FtpCaptureIsUploadedLinkedAndRecorded)
     const QString link = QStringLiteral("http://example.test/shots/") + name;
     ASSERT_TRUE(WaitFor([&] { return QString::fromUtf8(Clipboard(QStringLiteral("UTF8_STRING"))) == link; }))
         << "the link is on the clipboard";
-    EXPECT_TRUE(QString::fromUtf8(Clipboard(QStringLiteral("text/html"))).contains(QStringLiteral("src=\"") + link));
+    EXPECT_TRUE(
+        QString::fromUtf8(Clipboard(QStringLiteral("text/html"))).contains(QStringLiteral("src=\"") + link));
     EXPECT_EQ(QImageReader(server.filePath(QStringLiteral("shots/") + name)).size(), area.size());
     Stop();
     TCatalog catalog;
@@ -283,34 +295,34 @@ TEST_F(CaptureEndToEnd, AFailedUploadOpensTheSettingsAndTheSameFileGoesAgain)
     FtpServer server;
     ASSERT_TRUE(server.isRunning()) << server.errorText().toStdString();
     WriteSettings(QRect(200, 150, 300, 200),
-                  [&](TSettingsState& state) { state.FtpStorage = StorageFor(server, QStringLiteral("wrong")); });
+        [&](TSettingsState& state) { state.FtpStorage = StorageFor(server, QStringLiteral("wrong")); });
     TAccessibilityBus bus(TestXSession->display());
     ASSERT_TRUE(bus.isRunning()) << bus.errorText().toStdString();
     Start(bus.environment());
     Capture(QStringLiteral("Print"), { QStringLiteral("1"), QStringLiteral("Return") });
     WaitForCaptureEnd();
-    ASSERT_TRUE(WaitFor([] {
-        return WindowShown(QStringLiteral("^Pixshelf Settings"));
-    })) << "the failure opens the FTP settings";
+    ASSERT_TRUE(WaitFor([] { return WindowShown(QStringLiteral("^Pixshelf Settings")); }))
+        << "the failure opens the FTP settings";
     const TAccessibilityBus::Result dump = bus.query({ QStringLiteral("dump"), QStringLiteral("pixshelf") });
     EXPECT_TRUE(dump.output.contains(QStringLiteral("Pixshelf upload failed"))) << dump.output.toStdString();
     // The prepared file waits for the retry in the program's temporary folder.
     EXPECT_TRUE(QDir(server.filePath(QStringLiteral("shots"))).entryList(QDir::Files).isEmpty());
 
     EXPECT_EQ(bus.query({ QStringLiteral("text"), QStringLiteral("pixshelf"), QStringLiteral("password text"),
-                          QStringLiteral("Password:"), server.password() })
+                            QStringLiteral("Password:"), server.password() })
                   .exitCode,
-              0);
+        0);
     EXPECT_EQ(bus.query({ QStringLiteral("act"), QStringLiteral("pixshelf"), QStringLiteral("push button"),
-                          QStringLiteral("OK"), QStringLiteral("Press") })
+                            QStringLiteral("OK"), QStringLiteral("Press") })
                   .exitCode,
-              0);
+        0);
     QStringList sent;
     ASSERT_TRUE(WaitFor([&] {
         sent = QDir(server.filePath(QStringLiteral("shots"))).entryList(QDir::Files);
         return sent.size() == 1;
     })) << "sent again after OK";
-    EXPECT_EQ(Md5Of(server.filePath(QStringLiteral("shots/") + sent.first())) + QStringLiteral(".jpg"), sent.first())
+    EXPECT_EQ(Md5Of(server.filePath(QStringLiteral("shots/") + sent.first())) + QStringLiteral(".jpg"),
+        sent.first())
         << "the same prepared file";
 }
 
@@ -323,9 +335,9 @@ TEST_F(CaptureEndToEnd, TwoMonitorsAndARemovedOne)
     };
     // Different heights side by side, the primary on the right.
     xrandr({ QStringLiteral("--setmonitor"), QStringLiteral("left"), QStringLiteral("500/100x700/100+0+0"),
-             QStringLiteral("screen") });
-    xrandr({ QStringLiteral("--setmonitor"), QStringLiteral("*right"), QStringLiteral("780/100x1024/100+500+0"),
-             QStringLiteral("none") });
+        QStringLiteral("screen") });
+    xrandr({ QStringLiteral("--setmonitor"), QStringLiteral("*right"),
+        QStringLiteral("780/100x1024/100+500+0"), QStringLiteral("none") });
     const QRect spanning(300, 500, 400, 400);
     WriteSettings(spanning);
     Start();
@@ -378,7 +390,7 @@ struct TestWindow : QWidget
         if (values.size() != 4)
             return geometry();
         return geometry().adjusted(-values[0].trimmed().toInt(), -values[2].trimmed().toInt(),
-                                   values[1].trimmed().toInt(), values[3].trimmed().toInt());
+            values[1].trimmed().toInt(), values[3].trimmed().toInt());
     }
 };
 
@@ -393,13 +405,12 @@ TEST_F(CaptureEndToEnd, AltStartsFromTheActiveWindowAndShiftAsksForAName)
 
     Capture(QStringLiteral("alt+Print"), { QStringLiteral("2"), QStringLiteral("Return") });
     WaitForCaptureEnd();
-    EXPECT_TRUE(Same(ClipboardPicture(), before)) << "the active window with its frame, whatever the What box says";
+    EXPECT_TRUE(Same(ClipboardPicture(), before))
+        << "the active window with its frame, whatever the What box says";
 
     // Shift asks for a name although the prompt box is off.
     const auto answer = [](const QString& name) {
-        ASSERT_TRUE(WaitFor([] {
-            return WindowShown(QStringLiteral("^Pixshelf$"));
-        })) << "the name prompt";
+        ASSERT_TRUE(WaitFor([] { return WindowShown(QStringLiteral("^Pixshelf$")); })) << "the name prompt";
         ::Run({ QStringLiteral("xdotool"), QStringLiteral("key"), QStringLiteral("ctrl+a") });
         ::Run({ QStringLiteral("xdotool"), QStringLiteral("type"), name });
         Keys({ QStringLiteral("Return") });
@@ -407,16 +418,15 @@ TEST_F(CaptureEndToEnd, AltStartsFromTheActiveWindowAndShiftAsksForAName)
     Capture(QStringLiteral("shift+Print"), { QStringLiteral("3"), QStringLiteral("Return") });
     answer(QStringLiteral("my shot"));
     WaitForCaptureEnd();
-    EXPECT_EQ(Stored(), QStringList{ QStringLiteral("my shot.jpg") });
+    EXPECT_EQ(Stored(), QStringList { QStringLiteral("my shot.jpg") });
 
     // A name with a slash saves nothing and says nothing.
     Capture(QStringLiteral("shift+Print"), { QStringLiteral("Return") });
     answer(QStringLiteral("sub/name"));
     WaitForCaptureEnd();
     QTest::qWait(300);
-    EXPECT_EQ(Stored(), QStringList{ QStringLiteral("my shot.jpg") });
-    EXPECT_FALSE(WindowShown(QStringLiteral("^(Error|Pixshelf)$")))
-        << "no message";
+    EXPECT_EQ(Stored(), QStringList { QStringLiteral("my shot.jpg") });
+    EXPECT_FALSE(WindowShown(QStringLiteral("^(Error|Pixshelf)$"))) << "no message";
 }
 
 } // namespace

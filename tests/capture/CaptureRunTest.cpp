@@ -152,7 +152,7 @@ TEST_F(CaptureRunTest, RefusedWhileBusyOrAlreadyCapturing)
     EXPECT_EQ(snapshot.calls, 1);
     EXPECT_EQ(host.state.CaptureCount, 1);
     EXPECT_FALSE(run->Capturing());
-    EXPECT_EQ(host.hotkey, (QList<bool>{ false, true })) << "the hotkey rests for the capture's span";
+    EXPECT_EQ(host.hotkey, (QList<bool> { false, true })) << "the hotkey rests for the capture's span";
     EXPECT_EQ(host.abandoned, 1);
 }
 
@@ -186,12 +186,13 @@ TEST_F(CaptureRunTest, DiskCaptureIsNamedByItsDigestRecordedAndOnTheClipboard)
 {
     snapshot.choose = skDisk;
     run->RunCapture();
-    EXPECT_EQ(host.whereSet, QList<int>{ skDisk });
+    EXPECT_EQ(host.whereSet, QList<int> { skDisk });
     EXPECT_EQ(host.state.WhereIndex, skDisk) << "the destination chosen in the frame stays chosen";
 
     const QStringList files = QDir(host.state.DiskFolder).entryList(QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}\\.jpg$")).match(files[0]).hasMatch()) << qPrintable(files[0]);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}\\.jpg$")).match(files[0]).hasMatch())
+        << qPrintable(files[0]);
     const QString stored = host.state.DiskFolder + files[0];
     EXPECT_EQ(QImageReader(stored).size(), QSize(320, 200));
 
@@ -238,7 +239,8 @@ TEST_F(CaptureRunTest, NamesAskedForWithShiftAndRefusedWithASlash)
     host.state.Prompt = true;
     run->RunCapture();
     EXPECT_EQ(host.asked.size(), 4);
-    EXPECT_EQ(QDir(host.state.DiskFolder).entryList(QDir::Files), QStringList{ QStringLiteral("my shot.jpg") });
+    EXPECT_EQ(
+        QDir(host.state.DiskFolder).entryList(QDir::Files), QStringList { QStringLiteral("my shot.jpg") });
     EXPECT_TRUE(QDir(home.path()).entryList({ QStringLiteral("b*") }).isEmpty());
     EXPECT_TRUE(host.errors.isEmpty()) << "refusals say nothing";
     EXPECT_EQ(host.catalog.AllItems.Count(), 1);
@@ -267,8 +269,10 @@ TEST_F(CaptureRunTest, FtpCaptureIsPreparedAndHandedToTheUpload)
     run->RunCapture();
     ASSERT_EQ(host.uploaded.size(), 1);
     const QString prepared = host.uploaded[0];
-    EXPECT_EQ(QFileInfo(prepared).dir(), QDir(PrivateTempFolder())) << "prepared in the program's temporary folder";
-    EXPECT_TRUE(prepared.endsWith(QStringLiteral("-800.jpg"))) << "the suffix even without scaling: " << qPrintable(prepared);
+    EXPECT_EQ(QFileInfo(prepared).dir(), QDir(PrivateTempFolder()))
+        << "prepared in the program's temporary folder";
+    EXPECT_TRUE(prepared.endsWith(QStringLiteral("-800.jpg")))
+        << "the suffix even without scaling: " << qPrintable(prepared);
     EXPECT_EQ(QImageReader(prepared).size(), QSize(320, 200));
 }
 
@@ -280,7 +284,7 @@ TEST_F(CaptureRunTest, UnsavableDiskFolderIsReportedAndErrorsStillCleanUp)
     host.state.DiskFolder = home.filePath(QStringLiteral("blocked/Captures/"));
     snapshot.choose = skDisk;
     run->RunCapture();
-    EXPECT_EQ(host.errors, QStringList{ QStringLiteral("Could not save pixshelf file") });
+    EXPECT_EQ(host.errors, QStringList { QStringLiteral("Could not save pixshelf file") });
     EXPECT_TRUE(QFile::exists(host.catalog.FilePath)) << "the prepared file stays for the user";
     EXPECT_EQ(host.catalog.AllItems.Count(), 0);
     QFile::remove(host.catalog.FilePath);

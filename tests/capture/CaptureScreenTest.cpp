@@ -34,7 +34,7 @@ void Xdo(const QStringList& arguments)
 
 void Keys(const QString& keys)
 {
-    Xdo(QStringList{ QStringLiteral("key") } + keys.split(QLatin1Char(' ')));
+    Xdo(QStringList { QStringLiteral("key") } + keys.split(QLatin1Char(' ')));
 }
 
 void MouseTo(QPoint at)
@@ -86,7 +86,8 @@ TSnapshot RunSnapshot(const QRect& rect, int destination, const std::function<vo
     result.rect = rect;
     result.destination = destination;
     QTimer::singleShot(0, drive);
-    result.accepted = CaptureSnapshot(result.bitmap, QStringLiteral("%w x %h"), result.rect, result.destination);
+    result.accepted
+        = CaptureSnapshot(result.bitmap, QStringLiteral("%w x %h"), result.rect, result.destination);
     return result;
 }
 
@@ -109,11 +110,14 @@ TEST_F(CaptureScreen, EnterTakesWhatWasOnTheScreenAtTheStart)
     const QRect start(100, 120, 400, 300);
     const TSnapshot snapshot = RunSnapshot(start, 1, [&] {
         // The frame shows over the frozen screen: tinted inside, untouched outside.
-        EXPECT_TRUE(WaitForScreen([&](const QImage& shot) {
-            return Tinted(shot, pattern, QPoint(300, 200)) && !Tinted(shot, pattern, QPoint(50, 50));
-        }, QStringLiteral("frame-400x300.png")));
+        EXPECT_TRUE(WaitForScreen(
+            [&](const QImage& shot) {
+                return Tinted(shot, pattern, QPoint(300, 200)) && !Tinted(shot, pattern, QPoint(50, 50));
+            },
+            QStringLiteral("frame-400x300.png")));
         // What happens on the real screen now is not captured.
-        TestXSession->run(QStringLiteral("xsetroot"), { QStringLiteral("-solid"), QStringLiteral("#ff0000") });
+        TestXSession->run(
+            QStringLiteral("xsetroot"), { QStringLiteral("-solid"), QStringLiteral("#ff0000") });
         Keys(QStringLiteral("Return"));
     });
     ASSERT_TRUE(snapshot.accepted);
@@ -132,20 +136,27 @@ TEST_F(CaptureScreen, TheTipMovesAboveOrBelowTheFrameAndTheLogoStays)
     logo.fill(QColor(0, 255, 0));
     TCaptureDecorations decorations([] { return 3; }, tip, logo);
     // Tips are drawn at 208 of 255 over the screen; a pure magenta shows through as strongly magenta.
-    const auto magenta = [](QRgb pixel) { return qRed(pixel) > 180 && qGreen(pixel) < 80 && qBlue(pixel) > 180; };
-    const auto green = [](QRgb pixel) { return qGreen(pixel) > 150 && qRed(pixel) < 120 && qBlue(pixel) < 120; };
+    const auto magenta
+        = [](QRgb pixel) { return qRed(pixel) > 180 && qGreen(pixel) < 80 && qBlue(pixel) > 180; };
+    const auto green
+        = [](QRgb pixel) { return qGreen(pixel) > 150 && qRed(pixel) < 120 && qBlue(pixel) < 120; };
     RunSnapshot(QRect(100, 20, 300, 200), 0, [&] {
         // The frame reaches the top: the tip goes below, at the bottom of monitor 0.
-        EXPECT_TRUE(WaitForScreen([&](const QImage& shot) {
-            return magenta(shot.pixel(640, 1024 - 4 - 19)) && !magenta(shot.pixel(640, 4 + 19))
-                && green(shot.pixel(1280 - 20 - 50, 1024 - 40 - 15));
-        }, QStringLiteral("tip-below.png")));
+        EXPECT_TRUE(WaitForScreen(
+            [&](const QImage& shot) {
+                return magenta(shot.pixel(640, 1024 - 4 - 19)) && !magenta(shot.pixel(640, 4 + 19))
+                    && green(shot.pixel(1280 - 20 - 50, 1024 - 40 - 15));
+            },
+            QStringLiteral("tip-below.png")));
         // Moved down, there is room above it: the tip moves to the top.
-        Keys(QStringLiteral("Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
-                            "Down Down Down Down Down"));
-        EXPECT_TRUE(WaitForScreen([&](const QImage& shot) {
-            return magenta(shot.pixel(640, 4 + 19)) && !magenta(shot.pixel(640, 1024 - 4 - 19));
-        }, QStringLiteral("tip-above.png")));
+        Keys(QStringLiteral(
+            "Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down Down "
+            "Down Down Down Down Down"));
+        EXPECT_TRUE(WaitForScreen(
+            [&](const QImage& shot) {
+                return magenta(shot.pixel(640, 4 + 19)) && !magenta(shot.pixel(640, 1024 - 4 - 19));
+            },
+            QStringLiteral("tip-above.png")));
         Keys(QStringLiteral("Escape"));
     });
 }
@@ -156,7 +167,8 @@ TEST_F(CaptureScreen, KeptWindowsShowTheNewScreenEachTime)
     const QRect area(100, 100, 300, 200);
     for (const char* colour : { "#804020", "#2060a0" }) {
         SCOPED_TRACE(colour);
-        TestXSession->run(QStringLiteral("xsetroot"), { QStringLiteral("-solid"), QString::fromLatin1(colour) });
+        TestXSession->run(
+            QStringLiteral("xsetroot"), { QStringLiteral("-solid"), QString::fromLatin1(colour) });
         const QRgb expected = QColor(QString::fromLatin1(colour)).rgb();
         QImage bitmap;
         QRect rect = area;
@@ -173,15 +185,15 @@ TEST_F(CaptureScreen, KeptWindowsShowTheNewScreenEachTime)
 
 TEST_F(CaptureScreen, EscapeKeepsTheDestinationAndReturnsTheMovedFrame)
 {
-    const TSnapshot snapshot = RunSnapshot(QRect(100, 100, 200, 150), 0, [] {
-        Keys(QStringLiteral("3 Left Left Up shift+Right Escape"));
-    });
+    const TSnapshot snapshot = RunSnapshot(
+        QRect(100, 100, 200, 150), 0, [] { Keys(QStringLiteral("3 Left Left Up shift+Right Escape")); });
     EXPECT_FALSE(snapshot.accepted);
     EXPECT_EQ(snapshot.destination, 0) << "cancelled: the destination stays";
     EXPECT_EQ(snapshot.rect, QRect(98, 99, 201, 150));
     EXPECT_TRUE(snapshot.bitmap.isNull());
 
-    const TSnapshot chosen = RunSnapshot(QRect(100, 100, 200, 150), 0, [] { Keys(QStringLiteral("3 1 2 space")); });
+    const TSnapshot chosen
+        = RunSnapshot(QRect(100, 100, 200, 150), 0, [] { Keys(QStringLiteral("3 1 2 space")); });
     EXPECT_TRUE(chosen.accepted);
     EXPECT_EQ(chosen.destination, 1);
 }
@@ -193,7 +205,8 @@ TEST_F(CaptureScreen, KeysReachTheFrameWhileAnotherWindowOfTheProgramHasTheFocus
     dialog.resize(300, 200);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    const TSnapshot snapshot = RunSnapshot(QRect(100, 100, 200, 150), 0, [] { Keys(QStringLiteral("3 Return")); });
+    const TSnapshot snapshot
+        = RunSnapshot(QRect(100, 100, 200, 150), 0, [] { Keys(QStringLiteral("3 Return")); });
     EXPECT_TRUE(snapshot.accepted);
     EXPECT_EQ(snapshot.destination, 2);
 }
@@ -257,7 +270,7 @@ TEST_F(CaptureScreen, ScreenshotsOfTheFrameAtSeveralSizes)
         RunSnapshot(frame.rect, 2, [&] {
             const QPoint inside = frame.rect.topLeft() + QPoint(8, frame.rect.height() / 2 + 14);
             EXPECT_TRUE(WaitForScreen([&](const QImage& shot) { return Tinted(shot, pattern, inside); },
-                                      QString::fromLatin1(frame.name)));
+                QString::fromLatin1(frame.name)));
             Keys(QStringLiteral("Escape"));
         });
     }
@@ -297,16 +310,18 @@ struct TwoMonitors
 {
     TwoMonitors()
     {
-        Xrandr({ QStringLiteral("--setmonitor"), QStringLiteral("left"), QStringLiteral("500/100x700/100+0+0"),
-                 QStringLiteral("screen") });
-        Xrandr({ QStringLiteral("--setmonitor"), QStringLiteral("*right"), QStringLiteral("780/100x1024/100+500+0"),
-                 QStringLiteral("none") });
+        Xrandr({ QStringLiteral("--setmonitor"), QStringLiteral("left"),
+            QStringLiteral("500/100x700/100+0+0"), QStringLiteral("screen") });
+        Xrandr({ QStringLiteral("--setmonitor"), QStringLiteral("*right"),
+            QStringLiteral("780/100x1024/100+500+0"), QStringLiteral("none") });
         ready = WaitForScreenCount(2);
     }
     ~TwoMonitors()
     {
-        TestXSession->run(QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("right") });
-        TestXSession->run(QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("left") });
+        TestXSession->run(
+            QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("right") });
+        TestXSession->run(
+            QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("left") });
         WaitForScreenCount(1);
     }
     bool ready = false;
@@ -321,9 +336,11 @@ TEST_F(CaptureScreen, TwoMonitorsGiveOnePictureWithBlackWhereNoneLies)
 
     const QRect spanning(300, 500, 400, 400);
     const TSnapshot snapshot = RunSnapshot(spanning, 2, [&] {
-        EXPECT_TRUE(WaitForScreen([&](const QImage& shot) {
-            return Tinted(shot, pattern, QPoint(400, 600)) && Tinted(shot, pattern, QPoint(600, 600));
-        }, QStringLiteral("two-monitors.png")));
+        EXPECT_TRUE(WaitForScreen(
+            [&](const QImage& shot) {
+                return Tinted(shot, pattern, QPoint(400, 600)) && Tinted(shot, pattern, QPoint(600, 600));
+            },
+            QStringLiteral("two-monitors.png")));
         Keys(QStringLiteral("Return"));
     });
     ASSERT_TRUE(snapshot.accepted);
@@ -333,16 +350,17 @@ TEST_F(CaptureScreen, TwoMonitorsGiveOnePictureWithBlackWhereNoneLies)
         QPoint at; // on the desktop
         bool black;
     } samples[] = { { { 300, 500 }, false }, { { 499, 699 }, false }, { { 499, 700 }, true },
-                    { { 300, 899 }, true },  { { 500, 899 }, false }, { { 699, 500 }, false } };
+        { { 300, 899 }, true }, { { 500, 899 }, false }, { { 699, 500 }, false } };
     for (const auto& sample : samples) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(sample.at.x()).arg(sample.at.y()).toStdString());
         EXPECT_EQ(snapshot.bitmap.pixel(sample.at - spanning.topLeft()),
-                  sample.black ? qRgb(0, 0, 0) : pattern.pixel(sample.at));
+            sample.black ? qRgb(0, 0, 0) : pattern.pixel(sample.at));
     }
 
     // A monitor that goes away during the selection discards the capture.
     const TSnapshot changed = RunSnapshot(spanning, 2, [] {
-        TestXSession->run(QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("right") });
+        TestXSession->run(
+            QStringLiteral("xrandr"), { QStringLiteral("--delmonitor"), QStringLiteral("right") });
         EXPECT_TRUE(WaitForScreenCount(1));
         Keys(QStringLiteral("Return"));
     });
@@ -381,7 +399,7 @@ struct TestWindow : QWidget
         if (values.size() != 4)
             return {};
         return QMargins(values[0].trimmed().toInt(), values[2].trimmed().toInt(), values[1].trimmed().toInt(),
-                        values[3].trimmed().toInt());
+            values[3].trimmed().toInt());
     }
 };
 

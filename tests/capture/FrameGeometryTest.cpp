@@ -1,6 +1,6 @@
+#include "capture/FrameGeometry.h"
 #include "capture/CaptureDecorations.h"
 #include "capture/CaptureManager.h"
-#include "capture/FrameGeometry.h"
 #include "capture/InitialFrame.h"
 #include "settings/SettingsDocument.h"
 
@@ -89,19 +89,14 @@ TEST(FrameGeometry, OnlyThePaintedFrameTakesTheMouse)
         QPoint point;
         bool covered;
     } cases[] = {
-        { { 0, 0 }, false },     // the margin
-        { { 2, 2 }, false },
-        { { 8, 8 }, true },      // the corner's grip mark, outside the chamfer
-        { { 10, 10 }, true },
-        { { 3, 20 }, false },    // the margin beside the chamfer
-        { { 100, 100 }, true },  // inside
-        { { 3, 155 }, true },    // the left edge's grip, in the margin
-        { { 3, 100 }, false },
-        { { 205, 2 }, true },    // the top edge's grip
-        { { 405, 100 }, true },  // the outline
-        { { 409, 100 }, false },
-        { { 411, 311 }, false },
-        { { 412, 100 }, false }, // outside the window
+        { { 0, 0 }, false }, // the margin
+        { { 2, 2 }, false }, { { 8, 8 }, true }, // the corner's grip mark, outside the chamfer
+        { { 10, 10 }, true }, { { 3, 20 }, false }, // the margin beside the chamfer
+        { { 100, 100 }, true }, // inside
+        { { 3, 155 }, true }, // the left edge's grip, in the margin
+        { { 3, 100 }, false }, { { 205, 2 }, true }, // the top edge's grip
+        { { 405, 100 }, true }, // the outline
+        { { 409, 100 }, false }, { { 411, 311 }, false }, { { 412, 100 }, false }, // outside the window
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1,%2").arg(c.point.x()).arg(c.point.y()).toStdString());
@@ -172,8 +167,9 @@ TEST(FrameGeometry, KeysMoveAndSizeAndChooseTheDestination)
 TEST(FrameGeometry, LabelTextAndItsBox)
 {
     EXPECT_EQ(LabelText(QStringLiteral("%w x %h"), QSize(400, 300), QStringLiteral("disk | ")),
-              QStringLiteral("disk | 400 x 300"));
-    EXPECT_EQ(LabelText(QStringLiteral("%w x %h @ 50%"), QSize(1, 2), QString()), QStringLiteral("1 x 2 @ 50%"));
+        QStringLiteral("disk | 400 x 300"));
+    EXPECT_EQ(
+        LabelText(QStringLiteral("%w x %h @ 50%"), QSize(1, 2), QString()), QStringLiteral("1 x 2 @ 50%"));
     EXPECT_EQ(LabelText(QStringLiteral("%h %w %w"), QSize(7, 8), QString()), QStringLiteral("8 7 %w"));
     EXPECT_EQ(LabelText(QString(), QSize(7, 8), QString()), QString());
 
@@ -211,11 +207,12 @@ TEST(FrameGeometry, ColourMixTruncatesEachPart)
 
 TEST(InitialFrame, EveryKindOnOneAndTwoMonitors)
 {
-    const TDesktopLayout one{ { QRect(0, 0, 1280, 1024) }, QSize(1280, 1024) };
+    const TDesktopLayout one { { QRect(0, 0, 1280, 1024) }, QSize(1280, 1024) };
     // Two monitors of different heights, the primary on the right.
-    const TDesktopLayout two{ { QRect(500, 0, 780, 1024), QRect(0, 0, 500, 700) }, QSize(780, 1024) };
+    const TDesktopLayout two { { QRect(500, 0, 780, 1024), QRect(0, 0, 500, 700) }, QSize(780, 1024) };
     // A monitor left of the primary, as other systems number them.
-    const TDesktopLayout leftOfPrimary{ { QRect(0, 0, 800, 600), QRect(-1024, 0, 1024, 768) }, QSize(800, 600) };
+    const TDesktopLayout leftOfPrimary { { QRect(0, 0, 800, 600), QRect(-1024, 0, 1024, 768) },
+        QSize(800, 600) };
     const QRect window(100, 80, 300, 200);
     const struct
     {
@@ -231,10 +228,13 @@ TEST(InitialFrame, EveryKindOnOneAndTwoMonitors)
         { "desktop with a monitor at the left", ckDesktop, {}, leftOfPrimary, {}, { -1024, 0, 1824, 768 } },
         { "unknown kind", 9, {}, one, window, { 0, 0, 1280, 1024 } },
         { "last rectangle", ckRectangle, { 10, 20, 300, 200 }, one, {}, { 10, 20, 300, 200 } },
-        { "last rectangle partly off the desktop", ckRectangle, { 1200, -10, 300, 200 }, one, {}, { 1200, 0, 80, 190 } },
-        { "last rectangle on a removed monitor", ckRectangle, { 1400, 100, 300, 200 }, one, {}, { 440, 362, 400, 300 } },
+        { "last rectangle partly off the desktop", ckRectangle, { 1200, -10, 300, 200 }, one, {},
+            { 1200, 0, 80, 190 } },
+        { "last rectangle on a removed monitor", ckRectangle, { 1400, 100, 300, 200 }, one, {},
+            { 440, 362, 400, 300 } },
         // The primary's size alone decides, wherever the primary sits.
-        { "removed monitor, primary on the right", ckRectangle, { 1400, 100, 300, 200 }, two, {}, { 190, 362, 400, 300 } },
+        { "removed monitor, primary on the right", ckRectangle, { 1400, 100, 300, 200 }, two, {},
+            { 190, 362, 400, 300 } },
         { "no last rectangle", ckRectangle, {}, one, {}, { 440, 362, 400, 300 } },
         { "active window", ckWindow, {}, one, window, window },
         { "no active window", ckWindow, {}, one, {}, { 0, 0, 1280, 1024 } },
@@ -250,7 +250,7 @@ TEST(InitialFrame, EveryKindOnOneAndTwoMonitors)
 
 TEST(InitialFrame, StoredRectanglesKeepTheirRightAndBottom)
 {
-    const TLastRect last{ 10, 20, 310, 220 };
+    const TLastRect last { 10, 20, 310, 220 };
     EXPECT_EQ(RectFromLast(last), QRect(10, 20, 300, 200));
     EXPECT_EQ(LastFromRect(QRect(10, 20, 300, 200)), last);
 }
@@ -262,13 +262,14 @@ TEST(Compose, BlackWhereNoMonitorLies)
     QImage right(780, 1024, QImage::Format_RGB32);
     right.fill(qRgb(0, 0, 200));
     right.setPixel(0, 900, qRgb(1, 2, 3));
-    const std::vector<TScreenImage> screens{ { QRect(500, 0, 780, 1024), right }, { QRect(0, 0, 500, 700), left } };
+    const std::vector<TScreenImage> screens { { QRect(500, 0, 780, 1024), right },
+        { QRect(0, 0, 500, 700), left } };
 
     const QImage bitmap = Compose(QRect(400, 600, 200, 400), screens);
     ASSERT_EQ(bitmap.size(), QSize(200, 400));
-    EXPECT_EQ(bitmap.pixel(0, 0), qRgb(200, 0, 0));   // the left monitor
+    EXPECT_EQ(bitmap.pixel(0, 0), qRgb(200, 0, 0)); // the left monitor
     EXPECT_EQ(bitmap.pixel(99, 99), qRgb(200, 0, 0));
-    EXPECT_EQ(bitmap.pixel(99, 100), qRgb(0, 0, 0));  // below the left monitor: none
+    EXPECT_EQ(bitmap.pixel(99, 100), qRgb(0, 0, 0)); // below the left monitor: none
     EXPECT_EQ(bitmap.pixel(0, 399), qRgb(0, 0, 0));
     EXPECT_EQ(bitmap.pixel(100, 300), qRgb(1, 2, 3)); // the right monitor, pixel for pixel
     EXPECT_EQ(bitmap.pixel(199, 399), qRgb(0, 0, 200));

@@ -15,8 +15,9 @@ inline QImage ShowPattern(const XSession& session, QSize size, bool smooth)
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             pattern.setPixel(x, y,
-                             smooth ? qRgb(x * 255 / size.width(), y * 255 / size.height(), (x + y) * 255 / (size.width() + size.height()))
-                                    : qRgb((x * 7 + y) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
+                smooth ? qRgb(x * 255 / size.width(), y * 255 / size.height(),
+                    (x + y) * 255 / (size.width() + size.height()))
+                       : qRgb((x * 7 + y) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pattern.png"));
     pattern.save(path);

@@ -95,7 +95,7 @@ TEST(TSnapGrabber, DestinationsClampAndAnEmptyListHasNoPrefix)
 
     TestDestinations destinations;
     TSnapGrabber grabber;
-    for (const auto& [asked, result] : { std::pair{ 5, 2 }, { 1, 1 }, { -3, -1 }, { 0, 0 } }) {
+    for (const auto& [asked, result] : { std::pair { 5, 2 }, { 1, 1 }, { -3, -1 }, { 0, 0 } }) {
         grabber.SetDestination(asked);
         EXPECT_EQ(grabber.Destination(), result) << asked;
     }
@@ -188,7 +188,8 @@ QString ArtefactFolder()
 
 int Distance(QRgb a, QRgb b)
 {
-    return std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
+    return std::max(
+        { std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b)) });
 }
 
 // The frame's colours as the desktop's palette has them.
@@ -200,8 +201,8 @@ struct Colours
     // A pixel of the screen under the frame's tint (the mix at alpha 128).
     QRgb Tinted(QRgb under) const
     {
-        return qRgb((qRed(under) * 127 + mix.red() * 128) / 255, (qGreen(under) * 127 + mix.green() * 128) / 255,
-                    (qBlue(under) * 127 + mix.blue() * 128) / 255);
+        return qRgb((qRed(under) * 127 + mix.red() * 128) / 255,
+            (qGreen(under) * 127 + mix.green() * 128) / 255, (qBlue(under) * 127 + mix.blue() * 128) / 255);
     }
 };
 
@@ -224,15 +225,16 @@ TEST(TSnapGrabber, PaintsTheTintedChamferedFrameWithGripsButtonAndLabel)
         EXPECT_EQ(shot.pixel(origin + p), screen.pixel(origin + p)) << p.x() << "," << p.y();
     // Inside, the screen shows through the half-and-half tint at alpha 128.
     for (const QPoint& p : { QPoint(60, 60), QPoint(300, 250) })
-        EXPECT_LE(Distance(shot.pixel(origin + p), colours.Tinted(screen.pixel(origin + p))), 2) << p.x() << "," << p.y();
+        EXPECT_LE(Distance(shot.pixel(origin + p), colours.Tinted(screen.pixel(origin + p))), 2)
+            << p.x() << "," << p.y();
     // The outline on the left edge, and a grip's fill in the margin of the top edge.
     EXPECT_LE(Distance(shot.pixel(origin + QPoint(6, 100)), colours.highlight.rgb()), 40);
     EXPECT_LE(Distance(shot.pixel(origin + QPoint(205, 3)), colours.mix.rgb()), 2);
     // The button (its centre holds the icon; its edge the resting colour), then the icon.
     const QRect button = CentreButton(QSize(412, 312)).translated(origin);
     EXPECT_LE(Distance(shot.pixel(button.topLeft() + QPoint(16, 1)),
-                       MixColours(colours.highlight, colours.window, 66).rgb()),
-              2);
+                  MixColours(colours.highlight, colours.window, 66).rgb()),
+        2);
     EXPECT_EQ(shot.pixel(button.center()), QColor(200, 120, 0).rgb());
 
     // The label's box sits 8 below the button, its text dark on the light box.
@@ -280,12 +282,14 @@ TEST(TSnapGrabber, ButtonStatesAndTheLabelThatDoesNotFit)
     grabber.SetSelection(QRect(60, 40, 200, 60));
     const QImage low = Painted(screen, grabber);
     low.save(ArtefactFolder() + QStringLiteral("/frame-200x60-no-label.png"));
-    const QRect lowButton = CentreButton(grabber.WindowRect().size()).translated(grabber.WindowRect().topLeft());
+    const QRect lowButton
+        = CentreButton(grabber.WindowRect().size()).translated(grabber.WindowRect().topLeft());
     // Where the box would be, beside the bottom edge's grip mark.
     for (int dx = 12; dx <= 40; ++dx) {
         for (int side : { -1, 1 }) {
             const QPoint p(lowButton.center().x() + side * dx, lowButton.bottom() + 12);
-            ASSERT_LE(Distance(low.pixel(p), colours.Tinted(screen.pixel(p))), 2) << "only the tint at " << p.x();
+            ASSERT_LE(Distance(low.pixel(p), colours.Tinted(screen.pixel(p))), 2)
+                << "only the tint at " << p.x();
         }
     }
     grabber.SetSelection(QRect(100, 80, 28, 28));
@@ -312,17 +316,19 @@ TEST(TSnapGrabber, RepaintsCoverEveryChangedPixel)
         { "one pixel wider", [&] { grabber.KeyPress(Qt::Key_Right, Qt::ShiftModifier); } },
         { "one pixel lower", [&] { grabber.KeyPress(Qt::Key_Down, Qt::ShiftModifier); } },
         { "destination", [&] { grabber.KeyPress(Qt::Key_2, Qt::NoModifier); } },
-        { "far drag", [&] {
-             grabber.MousePress(QPoint(200, 200));
-             grabber.MouseMove(QPoint(333, 251));
-             grabber.MouseRelease(QPoint(333, 251));
-         } },
-        { "corner drag", [&] {
-             const QRect w = grabber.WindowRect();
-             grabber.MousePress(w.topLeft() + QPoint(10, 10));
-             grabber.MouseMove(w.topLeft() + QPoint(-77, 43));
-             grabber.MouseRelease(w.topLeft() + QPoint(-77, 43));
-         } },
+        { "far drag",
+            [&] {
+                grabber.MousePress(QPoint(200, 200));
+                grabber.MouseMove(QPoint(333, 251));
+                grabber.MouseRelease(QPoint(333, 251));
+            } },
+        { "corner drag",
+            [&] {
+                const QRect w = grabber.WindowRect();
+                grabber.MousePress(w.topLeft() + QPoint(10, 10));
+                grabber.MouseMove(w.topLeft() + QPoint(-77, 43));
+                grabber.MouseRelease(w.topLeft() + QPoint(-77, 43));
+            } },
         { "hot button", [&] { grabber.MouseMove(grabber.WindowRect().center()); } },
         { "pressed button", [&] { grabber.MousePress(grabber.WindowRect().center()); } },
         { "left the button", [&] { grabber.MouseMove(QPoint(5, 5)); } },
@@ -354,7 +360,8 @@ TEST(TSnapGrabber, AMoveRepaintsTheEdgesNotTheWholeFrame)
     qint64 area = 0;
     for (const QRect& rect : seen.invalidated)
         area += qint64(rect.width()) * rect.height();
-    EXPECT_LT(area, qint64(3852) * 2172 / 20) << "a one-pixel move of a 4K frame repaints " << area << " pixels";
+    EXPECT_LT(area, qint64(3852) * 2172 / 20)
+        << "a one-pixel move of a 4K frame repaints " << area << " pixels";
 }
 
 } // namespace

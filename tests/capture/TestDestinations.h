@@ -11,9 +11,8 @@ struct TestDestinations
     TestDestinations()
     {
         TCaptureDestinations list;
-        const std::pair<const char*, QColor> entries[] = {
-            { "web | ", QColor(0, 160, 0) }, { "clipboard | ", QColor(160, 0, 160) }, { "disk | ", QColor(200, 120, 0) }
-        };
+        const std::pair<const char*, QColor> entries[] = { { "web | ", QColor(0, 160, 0) },
+            { "clipboard | ", QColor(160, 0, 160) }, { "disk | ", QColor(200, 120, 0) } };
         for (const auto& [prefix, colour] : entries) {
             QImage icon(32, 32, QImage::Format_ARGB32_Premultiplied);
             icon.fill(Qt::transparent);
