@@ -106,8 +106,14 @@ void TCaptureManager::Popup(const QRect& rect)
     // The frame is in place before the windows show, so their first paint is the only one.
     Grabber.SetSelection(rect);
     SelectionChanged();
-    for (const auto& window : Windows)
+    // A modal dialog of the program (the settings, a question) would keep the mouse from the
+    // frozen screens; its transients it does not block.
+    QWindow* modal = QGuiApplication::modalWindow();
+    for (const auto& window : Windows) {
+        window->winId();
+        window->windowHandle()->setTransientParent(modal);
         window->show();
+    }
     if (!Windows.empty() && !m_input) {
         // The keys go to the first window; the grab keeps them from every other client.
         Windows.front()->activateWindow();
@@ -121,8 +127,11 @@ void TCaptureManager::Popup(const QRect& rect)
 
 void TCaptureManager::HideWindows()
 {
-    for (const auto& window : Windows)
+    for (const auto& window : Windows) {
         window->hide();
+        if (QWindow* handle = window->windowHandle())
+            handle->setTransientParent(nullptr);
+    }
     m_keys.reset();
     m_input.reset(); // lets go of keyboard and pointer, and sends the hiding on its way
 }

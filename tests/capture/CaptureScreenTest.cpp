@@ -6,8 +6,10 @@
 #include "TestDestinations.h"
 #include "XSession.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
@@ -209,6 +211,33 @@ TEST_F(CaptureScreen, KeysReachTheFrameWhileAnotherWindowOfTheProgramHasTheFocus
         = RunSnapshot(QRect(100, 100, 200, 150), 0, [] { Keys(QStringLiteral("3 Return")); });
     EXPECT_TRUE(snapshot.accepted);
     EXPECT_EQ(snapshot.destination, 2);
+}
+
+TEST_F(CaptureScreen, AModalDialogOfTheProgramLeavesKeysAndMouseToTheFrame)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("a modal dialog of the program"));
+    dialog.resize(300, 200);
+    dialog.setModal(true);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    const QRect rect(300, 300, 400, 300);
+    const TSnapshot clicked = RunSnapshot(rect, 0, [rect] {
+        Keys(QStringLiteral("3"));
+        MouseTo(rect.center());
+        Button("click");
+        // Where the click is lost, Escape ends the capture instead of leaving the test hanging.
+        QTest::qWait(1000);
+        for (const QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName().startsWith(QStringLiteral("CaptureWindow")) && window->isVisible()) {
+                Keys(QStringLiteral("Escape"));
+                break;
+            }
+    });
+    EXPECT_TRUE(clicked.accepted);
+    EXPECT_EQ(clicked.destination, 2);
+    // The dialog is still the program's modal dialog afterwards.
+    EXPECT_EQ(QGuiApplication::modalWindow(), dialog.windowHandle());
 }
 
 TEST_F(CaptureScreen, TheMouseMovesSizesAcceptsAndCancels)
