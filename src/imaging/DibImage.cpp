@@ -31,6 +31,7 @@ void TDibImage::Draw(QPainter& painter, const QPoint& at, int opacity) const
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setOpacity(opacity / 255.0);
     }
-    painter.drawImage(at, m_image);
+    // Pixel for pixel, whatever scale factor the picture was made for.
+    painter.drawImage(QRect(at, m_image.size()), m_image);
     painter.restore();
 }

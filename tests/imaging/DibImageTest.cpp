@@ -38,6 +38,19 @@ TEST(DibImage, PlainCopyAndBlending)
         EXPECT_NEAR(qRed(got), qRed(c.expected), 1);
         EXPECT_NEAR(qBlue(got), qBlue(c.expected), 1);
     }
+    // A picture made for a scale factor of 2 still covers its own pixels, as on the frozen
+    // screens, which are painted in device pixels.
+    QImage sharp(4, 4, QImage::Format_RGB32);
+    sharp.fill(Qt::black);
+    sharp.setDevicePixelRatio(2);
+    QImage target(6, 6, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    QPainter painter(&target);
+    TDibImage(sharp, false).Draw(painter, QPoint(1, 1));
+    painter.end();
+    EXPECT_EQ(target.pixel(4, 4), qRgb(0, 0, 0));
+    EXPECT_EQ(target.pixel(5, 5), qRgb(255, 255, 255));
+
     const TDibImage blank(3, 2, true);
     EXPECT_EQ(blank.image().pixel(0, 0), qRgba(0, 0, 0, 0));
     EXPECT_EQ(blank.image().format(), QImage::Format_ARGB32_Premultiplied);
