@@ -85,9 +85,17 @@ QString DiskFolderForDialog(TSettingsState& state)
     return path;
 }
 
-bool AcceptDiskFolder(TSettingsState& state, const QString& folder)
+bool AcceptDiskFolder(TSettingsState& state, const QString& typed)
 {
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    if (typed.isEmpty())
+        return false;
+    // A typed "~" is the user's home, and a relative folder starts there too, never in whatever
+    // folder the program happened to be started from.
+    const QString home = QDir::homePath();
+    const QString folder = typed == u'~' ? home
+        : typed.startsWith(QStringLiteral("~/")) ? home + typed.mid(1)
+                                                 : QDir(home).absoluteFilePath(typed);
+    if (!QDir().mkpath(folder))
         return false;
     state.DiskFolder = WithSlash(QDir::cleanPath(folder));
     if (!state.SettingsDocument)

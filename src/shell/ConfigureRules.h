@@ -29,6 +29,7 @@ QString ScaleTextOnExit(const QString& text, int fallback);
 // default folder (DiskFolder is reset to it). Created with its parents; a failure is ignored
 // here, as the dialog shows what can be chosen.
 QString DiskFolderForDialog(TSettingsState& state);
-// The dialog returned folder: when it exists or can be created, it becomes the disk folder
-// (with its trailing "/") and is written into the document; the caller saves. False otherwise.
-bool AcceptDiskFolder(TSettingsState& state, const QString& folder);
+// The dialog returned folder ("~" and relative folders taken from the home folder): when it
+// exists or can be created, it becomes the disk folder (with its trailing "/") and is written into
+// the document; the caller saves. False otherwise.
+bool AcceptDiskFolder(TSettingsState& state, const QString& typed);

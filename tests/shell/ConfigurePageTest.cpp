@@ -85,6 +85,25 @@ TEST(ConfigureRules, DiskFolderThatNoLongerExistsFallsBackToTheDefault)
                   QStringLiteral("folder"), QString(), false),
         chosen + u'/');
 
+    // Typed by hand: "~" and relative folders are the user's home's, not the working folder's.
+    const struct
+    {
+        const char* typed;
+        QString folder;
+    } typedCases[] = {
+        { "~/typed/shots", QDir::homePath() + QStringLiteral("/typed/shots/") },
+        { "relative/shots", QDir::homePath() + QStringLiteral("/relative/shots/") },
+        { "~", QDir::homePath() + u'/' },
+    };
+    for (const auto& c : typedCases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(AcceptDiskFolder(state, QString::fromUtf8(c.typed)));
+        EXPECT_EQ(state.DiskFolder, c.folder);
+        EXPECT_TRUE(QFileInfo(c.folder).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("~"))));
+    ASSERT_TRUE(AcceptDiskFolder(state, chosen));
+
     QFile blocker(home.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     EXPECT_FALSE(AcceptDiskFolder(state, home.filePath(QStringLiteral("file/sub")))) << "cannot be created";
