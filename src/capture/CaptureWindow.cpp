@@ -2,6 +2,7 @@
 
 #include "capture/SnapGrabber.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -145,25 +147,51 @@ void TCaptureWindow::paintEvent(QPaintEvent* event)
     m_stale -= event->region();
     if (wanted.isEmpty())
         return;
+    const qreal ratio = devicePixelRatioF();
+    const QImage& picture = Image.image();
+    QRegion device;
+    for (const QRect& rect : wanted)
+        device += QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
+                      .toAlignedRect()
+                      .intersected(picture.rect());
+
+    // The frozen picture, the tip and logo and the frame's flat tint, on a painter in device pixels.
+    const auto paintBase = [this, &picture](QPainter& painter, const QRegion& region) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : region)
+            painter.drawImage(rect.topLeft(), picture, rect);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (const TPaintHook& hook = PaintHook())
+            hook(painter, MonitorIndex, BoundsRect.width(), BoundsRect.height());
+        m_grabber->PaintInside(painter, BoundsRect.topLeft());
+    };
+    // The first paint of a large screen is mostly moving memory: the top half is painted on a
+    // second core, straight into the backing store's pixels, while this thread paints the rest.
+    const QImage* store = backingStore() ? dynamic_cast<QImage*>(backingStore()->paintDevice()) : nullptr;
+    const QRect bounds = device.boundingRect();
+    const bool split
+        = store && store->size() == picture.size() && qint64(bounds.width()) * bounds.height() >= 1 << 20;
+    if (split) {
+        const auto paintPart = [&](const QRegion& region) {
+            QImage pixels(const_cast<uchar*>(store->constBits()), store->width(), store->height(),
+                store->bytesPerLine(), store->format());
+            QPainter painter(&pixels);
+            painter.setClipRegion(region);
+            paintBase(painter, region);
+        };
+        const QRect top(bounds.topLeft(), QSize(bounds.width(), bounds.height() / 2));
+        std::thread second([&] { paintPart(device.intersected(top)); });
+        paintPart(device.subtracted(top));
+        second.join();
+    }
+
     QPainter painter(this);
     painter.setClipRegion(wanted);
-    const qreal ratio = devicePixelRatioF();
     if (ratio != 1.0)
         painter.scale(1 / ratio, 1 / ratio); // device pixels from here on
-    // The frozen picture, copied as it is where the screen needs it.
-    const QImage& picture = Image.image();
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& rect : wanted) {
-        const QRect device
-            = QRectF(rect.x() * ratio, rect.y() * ratio, rect.width() * ratio, rect.height() * ratio)
-                  .toAlignedRect()
-                  .intersected(picture.rect());
-        painter.drawImage(device.topLeft(), picture, device);
-    }
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (const TPaintHook& hook = PaintHook())
-        hook(painter, MonitorIndex, BoundsRect.width(), BoundsRect.height());
-    m_grabber->Paint(painter, BoundsRect.topLeft());
+    if (!split)
+        paintBase(painter, device);
+    m_grabber->PaintEdges(painter, BoundsRect.topLeft());
 }
 
 bool TCaptureWindow::event(QEvent* event)

@@ -32,6 +32,18 @@ TFrameColours SystemColours()
     return { palette.color(QPalette::Base), palette.color(QPalette::Highlight) };
 }
 
+QColor FrameTint(const TFrameColours& colours)
+{
+    return MixColours(colours.Window, colours.Highlight, 50, 128);
+}
+
+// The inside is one flat tint, filled as a rectangle (fast on a 4K frame); the anti-aliased
+// octagon is drawn only in the band along the edges, where it differs from that.
+QRect FlatInside(QSize size)
+{
+    return QRect(QPoint(0, 0), size).adjusted(ZoneSize, ZoneSize, -ZoneSize, -ZoneSize);
+}
+
 } // namespace
 
 void SetDestinations(TCaptureDestinations destinations)
@@ -268,6 +280,19 @@ Qt::CursorShape TSnapGrabber::CursorAt(QPoint at) const
 
 void TSnapGrabber::Paint(QPainter& painter, QPoint origin) const
 {
+    PaintInside(painter, origin);
+    PaintEdges(painter, origin);
+}
+
+void TSnapGrabber::PaintInside(QPainter& painter, QPoint origin) const
+{
+    const QRect inside = FlatInside(m_window.size());
+    if (m_visible && inside.isValid())
+        painter.fillRect(inside.translated(m_window.topLeft() - origin), FrameTint(SystemColours()));
+}
+
+void TSnapGrabber::PaintEdges(QPainter& painter, QPoint origin) const
+{
     if (!m_visible)
         return;
     const QSize size = m_window.size();
@@ -280,14 +305,10 @@ void TSnapGrabber::Paint(QPainter& painter, QPoint origin) const
     painter.setClipRect(QRect(QPoint(0, 0), size), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing);
 
-    // The inside is one flat tint, filled as a rectangle (fast on a 4K frame); the anti-aliased
-    // octagon is drawn only in the band along the edges, where it differs from that.
-    const QColor tint = MixColours(colours.Window, colours.Highlight, 50, 128);
-    const QRect inside = QRect(QPoint(0, 0), size).adjusted(ZoneSize, ZoneSize, -ZoneSize, -ZoneSize);
+    const QRect inside = FlatInside(size);
     painter.setPen(outline);
-    painter.setBrush(tint);
+    painter.setBrush(FrameTint(colours));
     if (inside.isValid()) {
-        painter.fillRect(inside, tint);
         painter.save();
         painter.setClipRegion(QRegion(QRect(QPoint(0, 0), size)) - inside, Qt::IntersectClip);
         painter.drawPolygon(FrameOctagon(size));

@@ -57,8 +57,12 @@ public:
     // The pointer's shape over this point: sizing arrows over the zones.
     Qt::CursorShape CursorAt(QPoint at) const;
 
-    // Draws the frame on a painter whose 0,0 is the virtual desktop point origin, in device pixels.
+    // Draws the frame on a painter whose 0,0 is the virtual desktop point origin, in device pixels:
+    // the flat tint of its inside (most of its pixels on a large frame, and free to be painted on
+    // another thread), then the edges, grips, button and label over it.
     void Paint(QPainter& painter, QPoint origin) const;
+    void PaintInside(QPainter& painter, QPoint origin) const;
+    void PaintEdges(QPainter& painter, QPoint origin) const;
 
     std::function<void()> OnClose;
     std::function<void()> OnAccept;
