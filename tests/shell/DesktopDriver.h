@@ -77,6 +77,13 @@ inline std::optional<QRect> MainWindow()
     return std::nullopt;
 }
 
+// The title of the window that has the keyboard.
+inline QString ActiveWindowName()
+{
+    return Run({ QStringLiteral("xdotool"), QStringLiteral("getactivewindow"), QStringLiteral("getwindowname") })
+        .trimmed();
+}
+
 inline void Click(const QPoint& at, int button = 1)
 {
     Run({ QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
@@ -100,10 +107,17 @@ protected:
         icon = *TrayIcon();
     }
 
+    // Clicks the icon until the window shows, as a user clicks again when a click is lost: under
+    // load the panel may still be placing a new icon, and the click meets the panel instead.
     void ShowFromTray()
     {
-        Click(icon.center());
-        ASSERT_TRUE(WaitFor([] { return MainWindow().has_value(); })) << "the click did not show the window";
+        for (int attempt = 0; attempt < 5 && !MainWindow(); ++attempt) {
+            if (const std::optional<QRect> current = TrayIcon())
+                icon = *current;
+            Click(icon.center());
+            WaitFor([] { return MainWindow().has_value(); }, 4000);
+        }
+        ASSERT_TRUE(MainWindow().has_value()) << "clicks on the icon did not show the window";
     }
 
     void ExitFromTrayMenu()

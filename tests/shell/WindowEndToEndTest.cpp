@@ -89,6 +89,7 @@ TEST_F(WindowEndToEnd, TheCloseBoxOnlyHides)
     WriteSettings(TFtpStorage()); // no quick-start window to take the keyboard
     Start();
     ShowFromTray();
+    ASSERT_TRUE(WaitFor([] { return ActiveWindowName() == QStringLiteral("Pixshelf"); }));
     Keys({ QStringLiteral("alt+F4") }); // openbox closes the active window: a close request
     ASSERT_TRUE(WaitFor([] { return !MainWindow(); }));
     QThread::msleep(500);
