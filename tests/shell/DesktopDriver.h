@@ -7,6 +7,7 @@
 #include "XSession.h"
 
 #include <QDeadlineTimer>
+#include <QList>
 #include <QRect>
 #include <QRegularExpression>
 #include <QThread>
@@ -55,9 +56,16 @@ inline std::optional<QRect> TrayIcon()
     return std::nullopt;
 }
 
-// The main window's client area while it is shown.
-inline std::optional<QRect> MainWindow()
+struct TShownWindow
 {
+    QRect Rect; // client area, screen coordinates
+    QString Title;
+};
+
+// The program's windows that are shown, the tray icon among them.
+inline QList<TShownWindow> ShownWindows()
+{
+    QList<TShownWindow> windows;
     const QStringList ids = Run({ QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                     QStringLiteral("--classname"), QStringLiteral("pixshelf") })
                                 .split(u'\n', Qt::SkipEmptyParts);
@@ -68,12 +76,21 @@ inline std::optional<QRect> MainWindow()
             const qsizetype at = info.indexOf(QLatin1String(label));
             return at < 0 ? 0 : info.mid(at + qsizetype(qstrlen(label))).section(u'\n', 0, 0).trimmed().toInt();
         };
-        const QRect rect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"),
-            value("Height:"));
-        // The main window's caption is empty, so it carries the program's name; dialogs have their own.
-        if (info.section(u'\n', 1, 1).endsWith(QStringLiteral("\"Pixshelf\"")) && rect.width() > 200 && rect.height() > 200)
-            return rect;
+        windows.append({ QRect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"), value("Width:"),
+                             value("Height:")),
+            info.section(u'\n', 1, 1) });
     }
+    return windows;
+}
+
+// The main window's client area while it is shown.
+inline std::optional<QRect> MainWindow()
+{
+    for (const TShownWindow& window : ShownWindows())
+        // The main window's caption is empty, so it carries the program's name; dialogs have their own.
+        if (window.Title.endsWith(QStringLiteral("\"Pixshelf\"")) && window.Rect.width() > 200
+            && window.Rect.height() > 200)
+            return window.Rect;
     return std::nullopt;
 }
 
@@ -120,12 +137,22 @@ protected:
         ASSERT_TRUE(MainWindow().has_value()) << "clicks on the icon did not show the window";
     }
 
+    // The tray menu's last item, "Exit", clicked once the menu is there (under load it comes late,
+    // and keys sent before it holds the keyboard are lost).
     void ExitFromTrayMenu()
     {
+        std::optional<QRect> menu;
+        const auto findMenu = [&] {
+            for (const TShownWindow& window : ShownWindows())
+                if (window.Title.endsWith(QStringLiteral("\"Pixshelf\"")) && window.Rect != icon
+                    && window.Rect.height() >= 30 && window.Rect.height() < 200)
+                    menu = window.Rect;
+            return menu.has_value();
+        };
         Click(icon.center(), 3);
-        // The menu opens at the cursor with nothing chosen: Up chooses its last item, "Exit".
-        QThread::msleep(300);
-        Keys({ QStringLiteral("Up"), QStringLiteral("Return") });
+        ASSERT_TRUE(WaitFor(findMenu)) << "no tray menu";
+        QThread::msleep(200); // its items are laid out and it takes the pointer
+        Click(QPoint(menu->center().x(), menu->bottom() - 8));
     }
 
     TempHome home;

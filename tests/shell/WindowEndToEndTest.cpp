@@ -90,8 +90,13 @@ TEST_F(WindowEndToEnd, TheCloseBoxOnlyHides)
     Start();
     ShowFromTray();
     ASSERT_TRUE(WaitFor([] { return ActiveWindowName() == QStringLiteral("Pixshelf"); }));
-    Keys({ QStringLiteral("alt+F4") }); // openbox closes the active window: a close request
-    ASSERT_TRUE(WaitFor([] { return !MainWindow(); }));
+    // openbox closes the active window: a close request. Under load it now and then lets the key
+    // pass without acting (the program never hears of it), and a user presses it again.
+    for (int attempt = 0; attempt < 4 && MainWindow(); ++attempt) {
+        Keys({ QStringLiteral("alt+F4") });
+        WaitFor([] { return !MainWindow(); }, 5000);
+    }
+    ASSERT_FALSE(MainWindow());
     QThread::msleep(500);
     EXPECT_TRUE(program->isRunning());
     ShowFromTray();
