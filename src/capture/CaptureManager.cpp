@@ -107,7 +107,7 @@ void TCaptureManager::Popup(const QRect& rect)
     Grabber.SetSelection(rect);
     SelectionChanged();
     // A modal dialog of the program (the settings, a question) would keep the mouse from the
-    // frozen screens; its transients it does not block.
+    // frozen screens; its transients it does not block. Set at every show, as windows are kept.
     QWindow* modal = QGuiApplication::modalWindow();
     for (const auto& window : Windows) {
         window->winId();
@@ -127,11 +127,8 @@ void TCaptureManager::Popup(const QRect& rect)
 
 void TCaptureManager::HideWindows()
 {
-    for (const auto& window : Windows) {
+    for (const auto& window : Windows)
         window->hide();
-        if (QWindow* handle = window->windowHandle())
-            handle->setTransientParent(nullptr);
-    }
     m_keys.reset();
     m_input.reset(); // lets go of keyboard and pointer, and sends the hiding on its way
 }

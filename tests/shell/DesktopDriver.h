@@ -60,6 +60,9 @@ struct TShownWindow
 {
     QRect Rect; // client area, screen coordinates
     QString Title;
+    // Windows without a caption of their own (the main window, the tray menu) carry the program's
+    // name; dialogs have their own.
+    bool Uncaptioned() const { return Title.endsWith(QStringLiteral("\"Pixshelf\"")); }
 };
 
 // The program's windows that are shown, the tray icon among them.
@@ -87,9 +90,7 @@ inline QList<TShownWindow> ShownWindows()
 inline std::optional<QRect> MainWindow()
 {
     for (const TShownWindow& window : ShownWindows())
-        // The main window's caption is empty, so it carries the program's name; dialogs have their own.
-        if (window.Title.endsWith(QStringLiteral("\"Pixshelf\"")) && window.Rect.width() > 200
-            && window.Rect.height() > 200)
+        if (window.Uncaptioned() && window.Rect.width() > 200 && window.Rect.height() > 200)
             return window.Rect;
     return std::nullopt;
 }
@@ -144,8 +145,8 @@ protected:
         std::optional<QRect> menu;
         const auto findMenu = [&] {
             for (const TShownWindow& window : ShownWindows())
-                if (window.Title.endsWith(QStringLiteral("\"Pixshelf\"")) && window.Rect != icon
-                    && window.Rect.height() >= 30 && window.Rect.height() < 200)
+                if (window.Uncaptioned() && window.Rect != icon && window.Rect.height() >= 30
+                    && window.Rect.height() < 200)
                     menu = window.Rect;
             return menu.has_value();
         };
