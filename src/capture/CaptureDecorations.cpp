@@ -50,12 +50,20 @@ TCaptureDecorations::TCaptureDecorations(
             }
         });
     }
-    SetPaintHook([this](QPainter& painter, int monitorIndex, int width, int height) {
-        const QSize monitor(width, height);
-        if (monitorIndex == 0 && TipWanted() && TipPlacement != tpHidden)
-            m_tip.Draw(painter, TipPosition(TipPlacement, monitor, m_tip.image().size()), TipOpacity);
-        m_logo.Draw(painter, LogoPosition(monitor, m_logo.image().size()), LogoOpacity);
-    });
+    SetPaintHook(
+        [this](QPainter& painter, int monitorIndex, int width, int height) {
+            const QSize monitor(width, height);
+            if (TipShownOn(monitorIndex))
+                m_tip.Draw(painter, TipPosition(TipPlacement, monitor, m_tip.image().size()), TipOpacity);
+            m_logo.Draw(painter, LogoPosition(monitor, m_logo.image().size()), LogoOpacity);
+        },
+        [this](int monitorIndex, int width, int height) {
+            const QSize monitor(width, height);
+            QRegion area(QRect(LogoPosition(monitor, m_logo.image().size()), m_logo.image().size()));
+            if (TipShownOn(monitorIndex))
+                area += QRect(TipPosition(TipPlacement, monitor, m_tip.image().size()), m_tip.image().size());
+            return area;
+        });
 }
 
 TCaptureDecorations::~TCaptureDecorations()

@@ -37,6 +37,10 @@ public:
 
 private:
     bool TipWanted() const { return !m_tip.isNull() && m_captureCount() < TipCaptures; }
+    bool TipShownOn(int monitorIndex) const
+    {
+        return monitorIndex == 0 && TipWanted() && TipPlacement != tpHidden;
+    }
 
     std::function<int()> m_captureCount;
     TDibImage m_tip;

@@ -27,6 +27,12 @@ TPaintHook& PaintHookSlot()
     return hook;
 }
 
+TPaintArea& PaintAreaSlot()
+{
+    static TPaintArea area;
+    return area;
+}
+
 // The screen whose place on the virtual desktop starts at the monitor's.
 QScreen* ScreenAt(const QRect& bounds)
 {
@@ -43,9 +49,10 @@ void SetSelectionHook(TSelectionHook hook)
     SelectionHookSlot() = std::move(hook);
 }
 
-void SetPaintHook(TPaintHook hook)
+void SetPaintHook(TPaintHook hook, TPaintArea area)
 {
     PaintHookSlot() = std::move(hook);
+    PaintAreaSlot() = std::move(area);
 }
 
 const TSelectionHook& SelectionHook()
@@ -167,21 +174,37 @@ void TCaptureWindow::paintEvent(QPaintEvent* event)
     };
     // The first paint of a large screen is mostly moving memory: the top half is painted on a
     // second core, straight into the backing store's pixels, while this thread paints the rest.
+    // Where the frame's flat inside lies over nothing but the picture, the copy and the tint are one
+    // pass.
     const QImage* store = backingStore() ? dynamic_cast<QImage*>(backingStore()->paintDevice()) : nullptr;
     const QRect bounds = device.boundingRect();
     const bool split
         = store && store->size() == picture.size() && qint64(bounds.width()) * bounds.height() >= 1 << 20;
     if (split) {
-        const auto paintPart = [&](const QRegion& region) {
+        QRegion tinted = device.intersected(m_grabber->FlatArea(BoundsRect.topLeft()));
+        if (!tinted.isEmpty()) {
+            const TPaintArea& hookArea = PaintAreaSlot();
+            if (hookArea)
+                tinted -= hookArea(MonitorIndex, BoundsRect.width(), BoundsRect.height());
+            else if (PaintHook())
+                tinted = QRegion();
+        }
+        const QRgb tint = qPremultiply(m_grabber->Tint().rgba());
+        const auto paintPart = [&](const QRect& part) {
             QImage pixels(const_cast<uchar*>(store->constBits()), store->width(), store->height(),
                 store->bytesPerLine(), store->format());
+            for (const QRect& rect : tinted.intersected(part))
+                CopyTinted(picture, pixels, rect, tint);
+            const QRegion rest = device.intersected(part) - tinted;
+            if (rest.isEmpty())
+                return;
             QPainter painter(&pixels);
-            painter.setClipRegion(region);
-            paintBase(painter, region);
+            painter.setClipRegion(rest);
+            paintBase(painter, rest);
         };
-        const QRect top(bounds.topLeft(), QSize(bounds.width(), bounds.height() / 2));
-        std::thread second([&] { paintPart(device.intersected(top)); });
-        paintPart(device.subtracted(top));
+        const int half = bounds.height() / 2;
+        std::thread second([&] { paintPart(QRect(bounds.topLeft(), QSize(bounds.width(), half))); });
+        paintPart(QRect(bounds.left(), bounds.top() + half, bounds.width(), bounds.height() - half));
         second.join();
     }
 

@@ -286,9 +286,20 @@ void TSnapGrabber::Paint(QPainter& painter, QPoint origin) const
 
 void TSnapGrabber::PaintInside(QPainter& painter, QPoint origin) const
 {
+    const QRect inside = FlatArea(origin);
+    if (!inside.isEmpty())
+        painter.fillRect(inside, Tint());
+}
+
+QRect TSnapGrabber::FlatArea(QPoint origin) const
+{
     const QRect inside = FlatInside(m_window.size());
-    if (m_visible && inside.isValid())
-        painter.fillRect(inside.translated(m_window.topLeft() - origin), FrameTint(SystemColours()));
+    return m_visible && inside.isValid() ? inside.translated(m_window.topLeft() - origin) : QRect();
+}
+
+QColor TSnapGrabber::Tint() const
+{
+    return FrameTint(SystemColours());
 }
 
 void TSnapGrabber::PaintEdges(QPainter& painter, QPoint origin) const

@@ -3,6 +3,7 @@
 #include "capture/FrameGeometry.h"
 #include "output/CaptureDestination.h"
 
+#include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QRect>
@@ -63,6 +64,10 @@ public:
     void Paint(QPainter& painter, QPoint origin) const;
     void PaintInside(QPainter& painter, QPoint origin) const;
     void PaintEdges(QPainter& painter, QPoint origin) const;
+    // The flat inside on a picture whose 0,0 is the virtual desktop point origin (empty while the
+    // frame is hidden), and the colour PaintInside lays over it.
+    QRect FlatArea(QPoint origin) const;
+    QColor Tint() const;
 
     std::function<void()> OnClose;
     std::function<void()> OnAccept;

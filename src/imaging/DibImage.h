@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <QRgb>
 
 class QPainter;
 
@@ -31,3 +33,8 @@ private:
     QImage m_image;
     bool m_alpha = false;
 };
+
+// Copies rect of an opaque 32-bit picture into another 32-bit picture with a colour (premultiplied)
+// laid over it: what copying and then filling with the colour gives, to the toolkit's own rounding,
+// in one pass over the memory instead of two.
+void CopyTinted(const QImage& from, QImage& to, const QRect& rect, QRgb tint);

@@ -1,5 +1,6 @@
 #include "capture/CaptureDecorations.h"
 #include "capture/CaptureManager.h"
+#include "capture/FrameGeometry.h"
 #include "capture/InitialFrame.h"
 
 #include "ScreenPattern.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPalette>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 extern XSession* TestXSession;
@@ -159,6 +162,41 @@ TEST_F(CaptureScreen, TheTipMovesAboveOrBelowTheFrameAndTheLogoStays)
                 return magenta(shot.pixel(640, 4 + 19)) && !magenta(shot.pixel(640, 1024 - 4 - 19));
             },
             QStringLiteral("tip-above.png")));
+        Keys(QStringLiteral("Escape"));
+    });
+}
+
+// Over most of a large frame the picture is copied and tinted in one pass; where the logo lies it is
+// drawn first and tinted after. Both must show the tint laid over what is under it.
+TEST_F(CaptureScreen, AFrameOverTheWholeDesktopTintsThePictureAndTheLogoAlike)
+{
+    QImage logo(100, 30, QImage::Format_ARGB32_Premultiplied);
+    logo.fill(QColor(0, 255, 0));
+    TCaptureDecorations decorations([] { return TipCaptures; }, QImage(), logo);
+    const QPalette palette = QGuiApplication::palette();
+    const QColor mix = MixColours(palette.color(QPalette::Base), palette.color(QPalette::Highlight), 50);
+    const auto tinted = [&mix](QRgb under) {
+        return qRgb((qRed(under) * 127 + mix.red() * 128) / 255,
+            (qGreen(under) * 127 + mix.green() * 128) / 255, (qBlue(under) * 127 + mix.blue() * 128) / 255);
+    };
+    // The logo is drawn at 160 of 255.
+    const auto underLogo = [](QRgb under) {
+        return qRgb(qRed(under) * 95 / 255, (255 * 160 + qGreen(under) * 95) / 255, qBlue(under) * 95 / 255);
+    };
+    const auto near = [](QRgb a, QRgb b) {
+        return std::max({ std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                   std::abs(qBlue(a) - qBlue(b)) })
+            <= 3;
+    };
+    const QPoint open(300, 300); // away from the centre button
+    const QPoint onLogo = LogoPosition(QSize(1280, 1024), logo.size()) + QPoint(50, 15);
+    RunSnapshot(QRect(0, 0, 1280, 1024), 2, [&] {
+        EXPECT_TRUE(WaitForScreen(
+            [&](const QImage& shot) {
+                return near(shot.pixel(open), tinted(pattern.pixel(open)))
+                    && near(shot.pixel(onLogo), tinted(underLogo(pattern.pixel(onLogo))));
+            },
+            QStringLiteral("frame-desktop-logo.png")));
         Keys(QStringLiteral("Escape"));
     });
 }
