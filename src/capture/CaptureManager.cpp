@@ -54,7 +54,7 @@ public:
                 return false;
         if (type == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            m_manager.Grabber.KeyPress(key->key(), key->modifiers());
+            m_manager.Grabber.KeyPress(FrameKey(*key), key->modifiers());
         }
         return true;
     }

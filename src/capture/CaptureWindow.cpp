@@ -65,6 +65,17 @@ const TPaintHook& PaintHook()
     return PaintHookSlot();
 }
 
+int FrameKey(const QKeyEvent& event)
+{
+    // X keycodes of the main row's 1 to 9, the same under the evdev and the older keyboard drivers.
+    constexpr quint32 FirstDigitCode = 10;
+    const int key = event.key();
+    const quint32 code = event.nativeScanCode();
+    if ((key < Qt::Key_0 || key > Qt::Key_9) && code >= FirstDigitCode && code < FirstDigitCode + 9)
+        return Qt::Key_1 + int(code - FirstDigitCode);
+    return key;
+}
+
 TCaptureWindow::TCaptureWindow(
     int monitorIndex, const QRect& bounds, const QImage& image, TSnapGrabber& grabber)
     : QWidget(nullptr,
@@ -250,6 +261,6 @@ void TCaptureWindow::mouseReleaseEvent(QMouseEvent* event)
 
 void TCaptureWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (!m_grabber->KeyPress(event->key(), event->modifiers()))
+    if (!m_grabber->KeyPress(FrameKey(*event), event->modifiers()))
         QWidget::keyPressEvent(event);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QPainter;
 class TSnapGrabber;
 class TCaptureWindow;
@@ -26,6 +27,10 @@ void SetSelectionHook(TSelectionHook hook);
 void SetPaintHook(TPaintHook hook, TPaintArea area = nullptr);
 const TSelectionHook& SelectionHook();
 const TPaintHook& PaintHook();
+
+// The key the frame acts on. Layouts such as AZERTY have the digits on the shifted level of the main
+// row; that row's keys choose destinations by their place all the same.
+int FrameKey(const QKeyEvent& event);
 
 // One monitor's frozen picture, shown over the monitor borderless and above everything, with the
 // selection frame drawn on it. Everything here is in device pixels.

@@ -238,6 +238,24 @@ TEST_F(CaptureScreen, EscapeKeepsTheDestinationAndReturnsTheMovedFrame)
     EXPECT_EQ(chosen.destination, 1);
 }
 
+// On a layout such as AZERTY the main row gives punctuation unshifted and the digits shifted: its
+// keys choose destinations by their place, as the digits do elsewhere.
+TEST_F(CaptureScreen, TheMainRowChoosesDestinationsWhereItsDigitsNeedShift)
+{
+    int code = 0;
+    const auto remap = [&code](const char* keys) {
+        TestXSession->run(QStringLiteral("xmodmap"),
+            { QStringLiteral("-e"), QStringLiteral("keycode 12 = %1").arg(QLatin1String(keys)) }, &code);
+        ASSERT_EQ(code, 0);
+    };
+    remap("quotedbl 3 quotedbl 3");
+    const TSnapshot chosen
+        = RunSnapshot(QRect(100, 100, 200, 150), 0, [] { Keys(QStringLiteral("quotedbl space")); });
+    remap("3 numbersign 3 numbersign");
+    EXPECT_TRUE(chosen.accepted);
+    EXPECT_EQ(chosen.destination, DestinationKey(Qt::Key_3));
+}
+
 TEST_F(CaptureScreen, KeysReachTheFrameWhileAnotherWindowOfTheProgramHasTheFocus)
 {
     QWidget dialog;
