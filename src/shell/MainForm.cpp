@@ -7,8 +7,8 @@
 #include "shell/Banner.h"
 #include "shell/CaptureBridge.h"
 #include "shell/ConfigFtpForm.h"
-#include "shell/GettingStartedForm.h"
 #include "shell/ConfigurePage.h"
+#include "shell/GettingStartedForm.h"
 #include "shell/NearTray.h"
 #include "shell/OrganizePage.h"
 #include "shell/OrganizerBridge.h"
@@ -23,10 +23,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -96,8 +96,8 @@ void TMainForm::FormCreate()
     ShowNotices();
     if (Settings.ShowQuickStart) {
         // Beside the hidden window, not modal; it frees itself when closed.
-        auto* quickStart = new TGettingStartedForm([this] { ShowNearTray(); },
-            [this](bool show) { Settings.ShowQuickStart = show; });
+        auto* quickStart = new TGettingStartedForm(
+            [this] { ShowNearTray(); }, [this](bool show) { Settings.ShowQuickStart = show; });
         quickStart->show();
     }
     WriteLog(QStringLiteral("FormCreate"));
@@ -256,7 +256,8 @@ void TMainForm::ShowNotices()
 bool TMainForm::AnyTransferBusy() const
 {
     // Forwarded terminal runs count as transfers.
-    return (Upload && Upload->Upload.Busy()) || (Batches && Batches->Busy()) || (Terminal && Terminal->Busy());
+    return (Upload && Upload->Upload.Busy()) || (Batches && Batches->Busy())
+        || (Terminal && Terminal->Busy());
 }
 
 void TMainForm::CancelTransfers()
@@ -340,10 +341,14 @@ QString TMainForm::ProgressText() const
 TTransferProgress TMainForm::ProgressStatus() const
 {
     switch (Progress->Status()) {
-    case psReady: return TTransferProgress::Ready;
-    case psBusy: return TTransferProgress::Busy;
-    case psError: return TTransferProgress::Error;
-    default: return TTransferProgress::None;
+    case psReady:
+        return TTransferProgress::Ready;
+    case psBusy:
+        return TTransferProgress::Busy;
+    case psError:
+        return TTransferProgress::Error;
+    default:
+        return TTransferProgress::None;
     }
 }
 
@@ -382,7 +387,17 @@ void TMainForm::FtpOptions()
 
 void TMainForm::PostCapture(std::uint16_t modifiers)
 {
-    QMetaObject::invokeMethod(this, [this, modifiers] { Capture(modifiers); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, modifiers] { Capture(modifiers); }, Qt::QueuedConnection);
+}
+
+QString TMainForm::CaptureRefusal() const
+{
+    if (m_capture && m_capture->Capturing())
+        return QStringLiteral("a capture is already open");
+    if (m_captureHost && m_captureHost->TransfersBusy())
+        return QStringLiteral("a transfer is running");
+    return {};
 }
 
 void TMainForm::Capture(std::uint16_t modifiers)
@@ -404,9 +419,9 @@ void TMainForm::TellPrintScreenUnavailable(bool takenByAnother)
     if (m_toldPrintUnavailable)
         return;
     m_toldPrintUnavailable = true;
-    const QString text = (takenByAnother
-                              ? QStringLiteral("Another program uses the Print Screen key.")
-                              : QStringLiteral("Pixshelf cannot watch the Print Screen key on this desktop."))
+    const QString text
+        = (takenByAnother ? QStringLiteral("Another program uses the Print Screen key.")
+                          : QStringLiteral("Pixshelf cannot watch the Print Screen key on this desktop."))
         + QStringLiteral(" To capture with it, bind the command \"pixshelf -capture\" to Print Screen "
                          "in your desktop's keyboard settings.");
     WriteLog(takenByAnother ? QStringLiteral("Print Screen is taken")
@@ -415,8 +430,8 @@ void TMainForm::TellPrintScreenUnavailable(bool takenByAnother)
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         ShowBalloon(1, QStringLiteral("Pixshelf"), text);
     } else {
-        auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pixshelf"), text,
-                                    QMessageBox::Ok, this);
+        auto* box
+            = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pixshelf"), text, QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setObjectName(QStringLiteral("PrintUnavailableMessage"));
         box->open();

@@ -73,6 +73,8 @@ public:
     // WM_CAPTURE: asks for one capture from the event loop, never from inside the caller.
     // modifiers (KeyModifiers bits): Shift asks for a name, Alt starts from the active window.
     void PostCapture(std::uint16_t modifiers = 0);
+    // Why a capture asked for now would be refused (one is open, or a transfer runs); empty if none.
+    QString CaptureRefusal() const;
     // The end of the log-on (SIGTERM, SIGHUP, the session manager): close for real.
     void EndSession();
     // Print Screen cannot be ours (another program holds it, or there is no X11 keyboard to

@@ -36,10 +36,17 @@ constexpr int ForwardConnectTimeoutMs = 20000;
 void RegisterShellCommands()
 {
     // A plain second start ends silently once it knows that this copy has a window.
-    RegisterRemoteCommand(PlainStartWord(), [](const TRemoteRequest&, TRemoteReplyPtr reply) { reply->Finish(0); });
+    RegisterRemoteCommand(
+        PlainStartWord(), [](const TRemoteRequest&, TRemoteReplyPtr reply) { reply->Finish(0); });
     RegisterRemoteCommand(QStringLiteral("capture"), [](const TRemoteRequest&, TRemoteReplyPtr reply) {
         if (!MainForm) {
             reply->Err(QStringLiteral("Pixshelf is closing."));
+            reply->Finish(1);
+            return;
+        }
+        // A capture the running copy would refuse is not reported as taken.
+        if (const QString refusal = MainForm->CaptureRefusal(); !refusal.isEmpty()) {
+            reply->Err(QStringLiteral("No capture: %1. Try again when it has ended.").arg(refusal));
             reply->Finish(1);
             return;
         }
@@ -49,18 +56,20 @@ void RegisterShellCommands()
 #ifdef PIXSHELF_TEST_HOOKS
     // Tests only: "-test-upload FILE" sends FILE as if a capture to the FTP site had just
     // prepared it, until the capture itself can be driven from a test.
-    RegisterRemoteCommand(QStringLiteral("test-upload"), [](const TRemoteRequest& request, TRemoteReplyPtr reply) {
-        const QFileInfo source(QDir(request.WorkingDirectory).absoluteFilePath(request.Arguments.value(0)));
-        const QString target = QDir::temp().filePath(source.fileName());
-        QFile::remove(target);
-        if (!MainForm || !QFile::copy(source.filePath(), target)) {
-            reply->Finish(1);
-            return;
-        }
-        MainForm->Catalog->FilePath = target;
-        MainForm->Upload->UploadLastCapture();
-        reply->Finish(0);
-    });
+    RegisterRemoteCommand(
+        QStringLiteral("test-upload"), [](const TRemoteRequest& request, TRemoteReplyPtr reply) {
+            const QFileInfo source(
+                QDir(request.WorkingDirectory).absoluteFilePath(request.Arguments.value(0)));
+            const QString target = QDir::temp().filePath(source.fileName());
+            QFile::remove(target);
+            if (!MainForm || !QFile::copy(source.filePath(), target)) {
+                reply->Finish(1);
+                return;
+            }
+            MainForm->Catalog->FilePath = target;
+            MainForm->Upload->UploadLastCapture();
+            reply->Finish(0);
+        });
 #endif
     // The batches run against the running copy's catalog, which stays the one in memory.
     for (const QString& word : TerminalCommandWords()) {
@@ -121,12 +130,12 @@ void PrintLine(bool isError, const QString& line)
 // after all: the copy that held the marker ended, or was a windowless batch that handed a plain
 // start or a capture back at its end.
 std::optional<int> ForwardToRunningCopy(int argc, char** argv, const std::optional<TRemoteRequest>& command,
-                                        std::unique_ptr<TGlobalData>& globalData)
+    std::unique_ptr<TGlobalData>& globalData)
 {
     std::optional<int> code;
     {
         QCoreApplication app(argc, argv);
-        TRemoteRequest request = command.value_or(TRemoteRequest{PlainStartWord(), {}, {}});
+        TRemoteRequest request = command.value_or(TRemoteRequest { PlainStartWord(), {}, {} });
         request.WorkingDirectory = QDir::currentPath();
         // A plain start stays silent whatever the running copy says.
         const auto onLine = [&command](bool isError, const QString& line) {
@@ -156,7 +165,7 @@ std::optional<int> ForwardToRunningCopy(int argc, char** argv, const std::option
 }
 
 int RunMainWindow(TApplication& app, const std::optional<TRemoteRequest>& request, bool hotkeyMode,
-                  TKeyGrab::TResult trigger)
+    TKeyGrab::TResult trigger)
 {
     auto form = std::make_unique<TMainForm>();
     MainForm = form.get();

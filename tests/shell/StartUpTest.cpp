@@ -242,7 +242,12 @@ TEST(CaptureCommand, ReachesTheRunningCopyOncePerCall)
     QString errors;
     EXPECT_EQ(RunProgram({QStringLiteral("-capture")}, &errors), 0);
     EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors);
-    ASSERT_TRUE(WaitForLog(QStringLiteral("WM_CAPTURE")));
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Frozen screens shown")));
+    // While that capture is open another is refused, and the caller hears so.
+    EXPECT_EQ(RunProgram({QStringLiteral("-capture")}, &errors), 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("a capture is already open"))) << qPrintable(errors);
+    TestXSession->run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Capture ended")));
     EXPECT_EQ(RunProgram({QStringLiteral("/CAPTURE")}), 0);
     ASSERT_TRUE(WaitForLog(QStringLiteral("WM_CAPTURE"), 2));
     QTest::qWait(300);
