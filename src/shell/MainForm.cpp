@@ -19,6 +19,7 @@
 #include "transfer/TerminalService.h"
 #include "transfer/UploadController.h"
 #include "widgets/IndeterminateProgress.h"
+#include "widgets/MessageForm.h"
 #include "widgets/Pictures.h"
 
 #include <QAction>
@@ -29,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
@@ -430,11 +430,13 @@ void TMainForm::TellPrintScreenUnavailable(bool takenByAnother)
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         ShowBalloon(1, QStringLiteral("Pixshelf"), text);
     } else {
-        auto* box
-            = new QMessageBox(QMessageBox::Warning, QStringLiteral("Pixshelf"), text, QMessageBox::Ok, this);
+        // Without a parent, so centred on the screen: the window has no place of its own until the
+        // window manager gives it one.
+        auto* box = new TMessageForm(QStringLiteral("Pixshelf"), text, mkWarning, mbOK);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setObjectName(QStringLiteral("PrintUnavailableMessage"));
-        box->open();
+        connect(this, &QObject::destroyed, box, [box] { delete box; });
+        box->show();
     }
 }
 

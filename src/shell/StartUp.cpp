@@ -10,6 +10,7 @@
 #include "shell/MainForm.h"
 #include "transfer/TerminalService.h"
 #include "transfer/UploadController.h"
+#include "widgets/MessageForm.h"
 #include "xml/SafeFile.h"
 #include "xml/XMLObjects.h"
 
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTextStream>
 #include <QThread>
@@ -111,7 +111,7 @@ int ReportFatal(int argc, char** argv, const QString& text)
     if (!qApp && CanShowWindows())
         own = std::make_unique<QApplication>(argc, argv);
     if (qApp) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Pixshelf"), text, QMessageBox::Ok);
+        TMessageForm box(QStringLiteral("Pixshelf"), text, mkError, mbOK);
         box.setObjectName(QStringLiteral("FatalMessage"));
         box.exec();
     }

@@ -12,6 +12,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 template <typename T> void WhenModal(std::function<void(T&)> act)
 {
     auto* poll = new QTimer(qApp);
@@ -24,6 +26,13 @@ template <typename T> void WhenModal(std::function<void(T&)> act)
         poll->stop();
         poll->deleteLater();
         act(*dialog);
+        // An answer that did not close the dialog fails the test instead of leaving it waiting.
+        QTimer::singleShot(20000, dialog, [dialog] {
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog is still open after its answer";
+                dialog->reject();
+            }
+        });
     });
     poll->start(10);
 }

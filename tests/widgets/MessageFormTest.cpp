@@ -96,7 +96,14 @@ TEST_F(MessageFormTest, TheButtonThatClosesGivesTheResult)
         { "Enter presses the default", mbYesNo,
             [](TMessageForm& f) { QTest::keyClick(f.focusWidget(), Qt::Key_Return); }, mrYes },
         { "Alt and the letter", mbYesNo,
-            [](TMessageForm& f) { QTest::keyClick(&f, Qt::Key_N, Qt::AltModifier); }, mrNo },
+            [](TMessageForm& f) {
+                // Mnemonics work in the active window only; under load the window manager may
+                // not have activated it yet.
+                f.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+                QTest::keyClick(&f, Qt::Key_N, Qt::AltModifier);
+            },
+            mrNo },
         { "Retry", mbAbort | mbRetry | mbIgnore, [](TMessageForm& f) { f.B2->click(); }, mrRetry },
         { "Help closes with none", mbOK | mbHelp, [](TMessageForm& f) { f.B1->click(); }, mrNone },
     };
