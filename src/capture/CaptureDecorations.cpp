@@ -69,5 +69,5 @@ TCaptureDecorations::TCaptureDecorations(
 TCaptureDecorations::~TCaptureDecorations()
 {
     SetSelectionHook(nullptr);
-    SetPaintHook(nullptr);
+    SetPaintHook(nullptr, nullptr);
 }

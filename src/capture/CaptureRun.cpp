@@ -47,9 +47,18 @@ TCaptureRun::TCaptureRun(TCaptureHost& host, TSnapshotFunction snapshot)
 
 TCaptureRun::~TCaptureRun() = default;
 
+QString TCaptureRun::Refusal() const
+{
+    if (m_capturing)
+        return QStringLiteral("a capture is already open");
+    if (m_host.TransfersBusy())
+        return QStringLiteral("a transfer is running");
+    return {};
+}
+
 void TCaptureRun::RunCapture(std::uint16_t modifiers)
 {
-    if (m_capturing || m_host.TransfersBusy())
+    if (!Refusal().isEmpty())
         return;
     TSettingsState& settings = m_host.Settings();
     m_decorations->TipPlacement = tpHidden;

@@ -84,6 +84,8 @@ public:
     // clean-up (the window's error display shows them).
     void RunCapture(std::uint16_t modifiers = 0);
     bool Capturing() const { return m_capturing; }
+    // Why RunCapture would refuse now (a capture is open, a transfer runs); empty when it would run.
+    QString Refusal() const;
 
     TCaptureDecorations& Decorations() { return *m_decorations; }
 

@@ -193,13 +193,8 @@ void TCaptureWindow::paintEvent(QPaintEvent* event)
         = store && store->size() == picture.size() && qint64(bounds.width()) * bounds.height() >= 1 << 20;
     if (split) {
         QRegion tinted = device.intersected(m_grabber->FlatArea(BoundsRect.topLeft()));
-        if (!tinted.isEmpty()) {
-            const TPaintArea& hookArea = PaintAreaSlot();
-            if (hookArea)
-                tinted -= hookArea(MonitorIndex, BoundsRect.width(), BoundsRect.height());
-            else if (PaintHook())
-                tinted = QRegion();
-        }
+        if (PaintHook() && !tinted.isEmpty())
+            tinted -= PaintAreaSlot()(MonitorIndex, BoundsRect.width(), BoundsRect.height());
         const QRgb tint = qPremultiply(m_grabber->Tint().rgba());
         const auto paintPart = [&](const QRect& part) {
             QImage pixels(const_cast<uchar*>(store->constBits()), store->width(), store->height(),

@@ -21,10 +21,10 @@ using TInvalidate = std::function<void(TCaptureWindow& window)>;
 using TSelectionHook = std::function<void(const QRect& relRect, int monitorIndex, int width, int height,
     TCaptureWindow& window, const TInvalidate& invalidate)>;
 using TPaintHook = std::function<void(QPainter& painter, int monitorIndex, int width, int height)>;
-// Where the paint hook may draw on a monitor; without it, anywhere.
+// Where the paint hook draws on a monitor; set together with it.
 using TPaintArea = std::function<QRegion(int monitorIndex, int width, int height)>;
 void SetSelectionHook(TSelectionHook hook);
-void SetPaintHook(TPaintHook hook, TPaintArea area = nullptr);
+void SetPaintHook(TPaintHook hook, TPaintArea area);
 const TSelectionHook& SelectionHook();
 const TPaintHook& PaintHook();
 

@@ -46,8 +46,8 @@ void CopyTinted(const QImage& from, QImage& to, const QRect& rect, QRgb tint)
     const QRect area = rect & from.rect() & to.rect();
     const uint keep = 255 - qAlpha(tint);
     // Each channel times keep / 255, rounded as the toolkit's source-over of a solid colour rounds.
-    const auto scale = [keep](uint channel) {
-        const uint t = channel * keep;
+    const auto scale = [keep](int channel) {
+        const int t = channel * int(keep);
         return (t + (t >> 8) + 0x80) >> 8;
     };
 #if defined(__SSE2__)
@@ -75,9 +75,7 @@ void CopyTinted(const QImage& from, QImage& to, const QRect& rect, QRgb tint)
 #endif
         for (; x < area.width(); ++x) {
             const QRgb p = in[x];
-            out[x] = tint
-                + qRgba(int(scale(uint(qRed(p)))), int(scale(uint(qGreen(p)))), int(scale(uint(qBlue(p)))),
-                    int(scale(uint(qAlpha(p)))));
+            out[x] = tint + qRgba(scale(qRed(p)), scale(qGreen(p)), scale(qBlue(p)), scale(qAlpha(p)));
         }
     }
 }

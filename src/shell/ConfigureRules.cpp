@@ -92,15 +92,15 @@ bool AcceptDiskFolder(TSettingsState& state, const QString& typed)
     // A typed "~" is the user's home, and a relative folder starts there too, never in whatever
     // folder the program happened to be started from.
     const QString home = QDir::homePath();
-    const QString folder = typed == u'~' ? home
-        : typed.startsWith(QStringLiteral("~/")) ? home + typed.mid(1)
-                                                 : QDir(home).absoluteFilePath(typed);
+    const bool tilde = typed == u'~' || typed.startsWith(QStringLiteral("~/"));
+    const QString folder = tilde ? home + typed.mid(1) : QDir(home).absoluteFilePath(typed);
     if (!QDir().mkpath(folder))
         return false;
     state.DiskFolder = WithSlash(QDir::cleanPath(folder));
     if (!state.SettingsDocument)
         state.SettingsDocument = CreateDocument();
-    state.SettingsDocument->ForceRoot(QStringLiteral("settings"))->Filer()->WriteString(
-        QStringLiteral("folder"), state.DiskFolder);
+    state.SettingsDocument->ForceRoot(QStringLiteral("settings"))
+        ->Filer()
+        ->WriteString(QStringLiteral("folder"), state.DiskFolder);
     return true;
 }

@@ -393,11 +393,7 @@ void TMainForm::PostCapture(std::uint16_t modifiers)
 
 QString TMainForm::CaptureRefusal() const
 {
-    if (m_capture && m_capture->Capturing())
-        return QStringLiteral("a capture is already open");
-    if (m_captureHost && m_captureHost->TransfersBusy())
-        return QStringLiteral("a transfer is running");
-    return {};
+    return m_capture ? m_capture->Refusal() : QString();
 }
 
 void TMainForm::Capture(std::uint16_t modifiers)
